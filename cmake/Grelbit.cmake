@@ -1,0 +1,65 @@
+# Helpers shared by the folders' CMakeLists.txt files.
+
+# Adds every direct child folder of DIR that has a CMakeLists.txt, in name order.
+function(grelbit_add_child_folders dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# A data generator registers the files it writes into res/ and the target that
+# writes them; the archive res.vtl is packed from all of them at the end.
+#   grelbit_register_show_data(TARGET <target> FILES <absolute paths in res/>...)
+function(grelbit_register_show_data)
+  cmake_parse_arguments(ARG "" "TARGET" "FILES" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY GRELBIT_DATA_TARGETS ${ARG_TARGET})
+  set_property(GLOBAL APPEND PROPERTY GRELBIT_DATA_FILES ${ARG_FILES})
+endfunction()
+
+function(grelbit_pack_show_data)
+  get_property(targets GLOBAL PROPERTY GRELBIT_DATA_TARGETS)
+  get_property(files GLOBAL PROPERTY GRELBIT_DATA_FILES)
+  set(archive ${GRELBIT_SHOW_DIR}/res.vtl)
+  add_custom_command(
+    OUTPUT ${archive}
+    COMMAND xdatool create ${archive} ${GRELBIT_RES_DIR}
+    DEPENDS xdatool ${files}
+    COMMENT "Packing res/ into res.vtl"
+    VERBATIM)
+  add_custom_target(show_data ALL DEPENDS ${archive})
+  if(targets)
+    add_dependencies(show_data ${targets})
+  endif()
+endfunction()
+
+# A GoogleTest executable from SOURCES linked with LIBS, registered with CTest.
+#   grelbit_add_gtest(<name> SOURCES ... LIBS ...)
+function(grelbit_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endfunction()
+
+# A libFuzzer target; CTest runs it briefly on its seed corpus as a smoke test.
+#   grelbit_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
+function(grelbit_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(GRELBIT_TESTS)
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+    add_test(NAME fuzz_smoke.${name}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+              $<TARGET_FILE:${name}> -max_total_time=${GRELBIT_FUZZ_SECONDS} -timeout=10
+              -rss_limit_mb=2048 ${work} ${ARG_CORPUS})
+    set_tests_properties(fuzz_smoke.${name} PROPERTIES LABELS fuzz)
+    file(MAKE_DIRECTORY ${work})
+  endif()
+endfunction()

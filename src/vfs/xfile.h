@@ -1,0 +1,64 @@
+#pragma once
+// The show's read-only resource file system.
+//
+// Every data file is opened by name along a search path: the `rootpath`
+// option's directories (separated by ';') and then "res". For each directory
+// the candidate path is "<directory>\<name>"; an empty first directory means
+// the bare name. Each candidate is tried first as a plain host file, then
+// through archives (vfs/archive.h): "res\sub\logo.png" is also found as the
+// entry logo.png of the nested archive "sub" inside the archive file res.vtl.
+//
+// Paths use '\' between components; a host file is opened with '/' in its
+// place. Host file names are matched exactly first; when that fails, each
+// component is matched ignoring ASCII letter case, so data authored on a
+// case-insensitive file system ("Circle.PNG") finds "circle.png".
+//
+// A handle (1..128) names an entry of the open-file table; 0 means none.
+// Reads and seeks are bounded by the file's own extent, so a file inside an
+// archive behaves like a plain file and never reaches its neighbours.
+// Failures are reported by the result alone: 0, false or -1. Paths and search
+// path texts that do not fit the 260-character buffers are not found; they
+// are never cut short.
+
+constexpr int XF_MaxOpenFiles = 128;
+constexpr int XF_MaxPath = 260;          // characters, terminator included
+constexpr int XF_SearchPathBytes = 544;  // the whole list, NULs included
+
+// Builds the search path from the `rootpath` option and "res". False when the
+// text does not fit (the search path is then empty and nothing is found).
+bool XF_Init();
+
+// Sets the search path from a ';'-separated list. False for a null or
+// over-long list (the search path is left unchanged).
+bool XF_SetSearchPath(const char* list);
+
+// A handle for `name` along the search path, or 0 (not found, or no free entry).
+int XF_Open(const char* name);
+
+// A handle for one candidate path: plain file first, then through archives.
+int XF_OpenPath(const char* path);
+
+// False for an invalid or free handle.
+bool XF_Close(int handle);
+
+// True only when all `count` bytes were read. count 0, or a read past the end,
+// is false and leaves the position unchanged: there are no partial reads.
+bool XF_Read(void* destination, unsigned count, int handle);
+
+// Moves to `offset` from the start (offset == size is allowed). False leaves
+// the position unchanged.
+bool XF_Seek(int handle, unsigned offset);
+
+// Moves to `back` bytes before the end (0 = the end, size = the start).
+bool XF_SeekFromEnd(int handle, int back);
+
+// The read position, or 0 for an invalid or free handle.
+int XF_Tell(int handle);
+
+// The next byte as a signed 8-bit value (-128..127), or -1 on failure; a byte
+// 0xFF therefore also reads as -1.
+int XF_ReadByte(int handle);
+
+// Closes every open file and forgets every mounted archive, as at process
+// start. For tools and tests that use the file system more than once.
+void XF_Shutdown();
