@@ -1,0 +1,53 @@
+#pragma once
+// Archives: one host file holding many data files behind a directory, and
+// possibly further archives ("res\sub\logo.png" = archive file res.vtl,
+// nested archive entry "sub", entry logo.png).
+//
+// Archives are mounted on first use and stay mounted until XF_Shutdown (in
+// the show: until the process ends). A mounted archive keeps only its header
+// and directory; every file opened from it gets a stream of its own on the
+// host file. At most 256 archives, root-level and nested together, can be
+// mounted. Every offset, count and size read from an archive is checked
+// against the archive's real extent before use; a bad archive simply does not
+// mount (null), and a bad entry is not found.
+#include <cstdint>
+
+#include "vfs/xda_format.h"
+#include "vfs/xfile.h"
+
+constexpr int XF_MaxArchives = 256;
+constexpr const char* XF_DefaultArchiveExtension = "vtl";
+
+struct XF_Archive {
+  char name[XF_MaxPath];     // root level: "<current directory>\<file name>"; nested: the entry name
+  std::uint32_t start;       // offset of the archive's first byte in its host file
+  std::uint8_t header[XDA_HeaderSize];  // as read
+  XF_DirEntry* directory;    // owned; null when the count is 0
+  XF_Archive* firstChild;    // most recently mounted archive nested in this one
+  XF_Archive* nextSibling;   // next archive with the same parent
+  const char* hostPath;      // disk file holding the archive
+  std::uint32_t size;        // the archive's extent in bytes: its host file's size, or its entry's size
+  std::uint32_t entryCount;  // entries in `directory`
+};
+
+// The mounted archive for one path component (parent null = root level),
+// mounting it when needed; null on any failure.
+XF_Archive* XF_Mount(XF_Archive* parent, const char* component);
+
+// The first directory entry whose name matches ignoring case, or null.
+// Entries whose name has no terminator never match.
+const XF_DirEntry* XF_FindEntry(const XF_Archive* archive, const char* name);
+
+// The first mounted child of `parent` (null = root level), newest first,
+// whose name matches ignoring case, or null.
+XF_Archive* XF_FindMounted(XF_Archive* parent, const char* name);
+
+// Appends "." and `extension` when `name` has no '.'; false (name unchanged)
+// when the result would not fit in XF_MaxPath characters.
+bool XF_AddDefaultExt(char* name, const char* extension);
+
+// How many archive records are in use.
+int XF_MountedCount();
+
+// Forgets every mounted archive (see XF_Shutdown).
+void XF_UnmountAll();

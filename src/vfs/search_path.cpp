@@ -1,0 +1,60 @@
+// The search path: directory entries one after the other, each ended by a
+// NUL, the list ended by an extra NUL. XF_Open tries "<entry>\<name>" for each
+// entry in order and stops at the first empty entry after the first, so a
+// rootpath value ending in ';' hides "res".
+#include <cstdio>
+#include <cstring>
+
+#include "app/options.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+char searchPath[XF_SearchPathBytes] = "res\0";
+bool searchPathUsable = true;  // false after a rootpath that did not fit: nothing is found
+
+}  // namespace
+
+bool XF_SetSearchPath(const char* list) {
+  if (!list) return false;
+  const std::size_t length = std::strlen(list);
+  if (length + 2 > sizeof searchPath) return false;
+  std::memcpy(searchPath, list, length);
+  searchPath[length] = '\0';
+  searchPath[length + 1] = '\0';
+  for (std::size_t i = 0; i < length; ++i) {
+    if (searchPath[i] == ';') searchPath[i] = '\0';
+  }
+  searchPathUsable = true;
+  return true;
+}
+
+bool XF_Init() {
+  char text[XF_MaxPath] = "";
+  const unsigned char index = FindOption("rootpath", 1);
+  if (index != 0) {
+    const char* value = GetOptionArg(static_cast<unsigned char>(index + 1));
+    const int length = std::snprintf(text, sizeof text, "%s;res", value ? value : "");
+    if (length < 0 || length >= XF_MaxPath) {
+      // Searching "res" alone would silently ignore the directory asked for.
+      searchPathUsable = false;
+      return false;
+    }
+  } else {
+    std::strcpy(text, "res");
+  }
+  return XF_SetSearchPath(text);
+}
+
+int XF_Open(const char* name) {
+  if (!name || !searchPathUsable) return 0;
+  char candidate[XF_MaxPath];
+  for (const char* entry = searchPath;; entry += std::strlen(entry) + 1) {
+    if (entry != searchPath && entry[0] == '\0') break;
+    const int length = entry[0] == '\0' ? std::snprintf(candidate, sizeof candidate, "%s", name)
+                                        : std::snprintf(candidate, sizeof candidate, "%s\\%s", entry, name);
+    if (length < 0 || length >= XF_MaxPath) continue;  // never open a shortened path
+    if (const int handle = XF_OpenPath(candidate)) return handle;
+  }
+  return 0;
+}

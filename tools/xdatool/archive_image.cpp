@@ -1,0 +1,198 @@
+#include "archive_image.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "vfs/xda_format.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+bool ReadWholeFile(const std::string& path, Bytes* data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, std::string* error) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) {
+    *error = "cannot read folder " + folder;
+    return false;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+      *error = "cannot read " + path;
+      return false;
+    }
+    ArchiveNode node;
+    node.name = name;
+    if (S_ISDIR(info.st_mode)) {
+      node.isArchive = true;
+      if (!ReadFolder(path, &node.children, error)) return false;
+    } else if (S_ISREG(info.st_mode)) {
+      if (!ReadWholeFile(path, &node.data)) {
+        *error = "cannot read " + path;
+        return false;
+      }
+    } else {
+      *error = "not a file or folder: " + path;
+      return false;
+    }
+    children->push_back(std::move(node));
+  }
+  return true;
+}
+
+constexpr int MaxNestingDepth = 64;
+
+// Entries may overlap, so a hostile image can name the same nested archive
+// many times at every level; the budget bounds the work to a multiple of the
+// image's size instead of letting it grow exponentially.
+struct ParseBudget {
+  std::uint64_t remaining;
+  bool Spend(std::uint64_t amount) {
+    if (amount > remaining) return false;
+    remaining -= amount;
+    return true;
+  }
+};
+
+bool ParseLevel(const std::uint8_t* bytes, std::uint64_t size, int depth, const std::string& where,
+                ParseBudget* budget, std::vector<ArchiveNode>* children, std::string* error) {
+  if (depth > MaxNestingDepth) {
+    *error = where + ": archives nested too deeply";
+    return false;
+  }
+  if (size < XDA_HeaderSize) {
+    *error = where + ": shorter than the 32-byte header";
+    return false;
+  }
+  XDA_Header header;
+  if (!XDA_DecodeHeader(bytes, &header)) {
+    *error = where + ": wrong magic or version";
+    return false;
+  }
+  if (!XDA_DirectoryFits(header, size)) {
+    *error = where + ": directory lies beyond the end";
+    return false;
+  }
+  for (std::uint32_t i = 0; i < header.entryCount; ++i) {
+    XF_DirEntry entry;
+    XDA_DecodeEntry(bytes + header.directoryOffset + std::uint64_t{i} * XDA_EntrySize, &entry);
+    const std::string label = where + ": entry " + std::to_string(i);
+    if (!XDA_EntryNameIsValid(entry)) {
+      *error = label + ": name has no terminator";
+      return false;
+    }
+    ArchiveNode node;
+    node.name = entry.name;
+    if (!XDA_EntryFits(entry, size)) {
+      *error = label + " (" + node.name + "): data lies outside the archive";
+      return false;
+    }
+    const bool nested = (entry.flags & XDA_FlagArchive) != 0;
+    if (!budget->Spend(XDA_EntrySize + (nested ? 0 : entry.size))) {
+      *error = label + " (" + node.name + "): entries overlap too much to unpack";
+      return false;
+    }
+    const std::uint8_t* data = bytes + entry.offset;
+    if (nested) {
+      node.isArchive = true;
+      if (!ParseLevel(data, entry.size, depth + 1, where + "\\" + node.name, budget, &node.children, error)) {
+        return false;
+      }
+    } else {
+      node.data.assign(data, data + entry.size);
+    }
+    children->push_back(std::move(node));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, std::string* error) {
+  std::vector<std::string> seen;
+  std::vector<Bytes> payloads;
+  for (const ArchiveNode& child : children) {
+    if (child.name.empty() || child.name.size() >= XDA_NameSize) {
+      *error = "name must be 1 to 43 characters: " + child.name;
+      return false;
+    }
+    if (child.name.find('\\') != std::string::npos) {
+      *error = "name must not hold a backslash: " + child.name;
+      return false;
+    }
+    const std::string folded = Lower(child.name);
+    if (std::find(seen.begin(), seen.end(), folded) != seen.end()) {
+      *error = "two names differ only in letter case: " + child.name;
+      return false;
+    }
+    seen.push_back(folded);
+    Bytes payload;
+    if (child.isArchive) {
+      if (!BuildArchiveImage(child.children, &payload, error)) return false;
+    } else {
+      payload = child.data;
+    }
+    payloads.push_back(std::move(payload));
+  }
+
+  const std::uint64_t directoryOffset = XDA_HeaderSize;
+  std::uint64_t total = directoryOffset + std::uint64_t{children.size()} * XDA_EntrySize;
+  for (const Bytes& payload : payloads) total += payload.size();
+  if (total > UINT32_MAX) {
+    *error = "archive would exceed 4 GiB";
+    return false;
+  }
+
+  image->assign(total, 0);
+  XDA_Header header{static_cast<std::uint32_t>(directoryOffset), static_cast<std::uint32_t>(children.size())};
+  XDA_EncodeHeader(header, image->data());
+  std::uint64_t offset = directoryOffset + std::uint64_t{children.size()} * XDA_EntrySize;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    XF_DirEntry entry{};
+    std::memcpy(entry.name, children[i].name.c_str(), children[i].name.size() + 1);
+    entry.offset = static_cast<std::uint32_t>(offset);
+    entry.size = static_cast<std::uint32_t>(payloads[i].size());
+    entry.flags = children[i].isArchive ? XDA_FlagArchive : 0;
+    XDA_EncodeEntry(entry, image->data() + directoryOffset + i * XDA_EntrySize);
+    std::copy(payloads[i].begin(), payloads[i].end(), image->begin() + static_cast<std::ptrdiff_t>(offset));
+    offset += payloads[i].size();
+  }
+  return true;
+}
+
+bool BuildArchiveFromFolder(const std::string& folder, Bytes* image, std::string* error) {
+  std::vector<ArchiveNode> children;
+  if (!ReadFolder(folder, &children, error)) return false;
+  return BuildArchiveImage(children, image, error);
+}
+
+bool ParseArchiveImage(const Bytes& image, std::vector<ArchiveNode>* children, std::string* error) {
+  children->clear();
+  ParseBudget budget{8 * std::uint64_t{image.size()} + (1u << 20)};
+  return ParseLevel(image.data(), image.size(), 0, "archive", &budget, children, error);
+}
