@@ -1,0 +1,23 @@
+#pragma once
+// What the shared message code (system_messages.cpp) needs from a backend.
+// Only the platform folder includes this.
+#include "platform/system.h"
+
+namespace sys::detail {
+
+// Moves the backend's pending events into the queue as Messages. When `wait`
+// is set and nothing at all is pending, blocks until something arrives; a
+// backend that can never receive anything returns at once instead.
+void PumpEvents(bool wait);
+
+// The window procedure of the main window (set by CreateMainWindow).
+void SetWindowProcedure(WindowHandle window, WindowProcedure procedure);
+// Delivers a message synchronously to the window procedure ("sent").
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                          std::intptr_t lParam);
+// Forgets queued messages, the procedure and the quit request.
+void ResetMessages();
+// Backend part of DestroyMainWindow, after MsgDestroy was sent.
+void ReleaseWindow(WindowHandle window);
+
+}  // namespace sys::detail

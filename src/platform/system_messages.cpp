@@ -1,0 +1,125 @@
+// The message queue shared by both backends. Messages posted by the program
+// and events translated by the backend wait in one FIFO; a quit request is a
+// separate flag that is only seen once the FIFO is empty, so the messages
+// posted before it are still delivered. Sent messages bypass the queue and
+// reach the window procedure at once.
+#include <deque>
+
+#include "platform/system_backend.h"
+
+namespace sys {
+namespace {
+
+struct MessageState {
+  std::deque<Message> queue;
+  WindowHandle window = nullptr;
+  WindowProcedure procedure = nullptr;
+  bool quitPending = false;
+  int quitStatus = 0;
+  bool destroyed = false;
+};
+
+MessageState& State() {
+  static MessageState state;
+  return state;
+}
+
+bool TakeQueued(Message* out, bool remove) {
+  MessageState& state = State();
+  if (!state.queue.empty()) {
+    *out = state.queue.front();
+    if (remove) state.queue.pop_front();
+    return true;
+  }
+  if (state.quitPending) {
+    *out = Message{};
+    out->id = MsgQuit;
+    out->wParam = static_cast<std::uintptr_t>(state.quitStatus);
+    if (remove) state.quitPending = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+void SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
+  State().window = window;
+  State().procedure = procedure;
+  State().destroyed = false;
+}
+
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                          std::intptr_t lParam) {
+  MessageState& state = State();
+  if (window == nullptr || window != state.window || state.procedure == nullptr) {
+    return DefWindowProc(window, id, wParam, lParam);
+  }
+  return state.procedure(window, id, wParam, lParam);
+}
+
+void ResetMessages() { State() = MessageState{}; }
+
+}  // namespace detail
+
+bool PeekMessage(Message* out) {
+  detail::PumpEvents(false);
+  return TakeQueued(out, true);
+}
+
+bool PeekMessageKeep(Message* out) {
+  detail::PumpEvents(false);
+  return TakeQueued(out, false);
+}
+
+bool GetMessage(Message* out) {
+  for (;;) {
+    if (TakeQueued(out, true)) return out->id != MsgQuit;
+    std::size_t before = State().queue.size();
+    detail::PumpEvents(true);
+    if (State().queue.size() == before && !State().quitPending) {
+      // The backend can never deliver anything more: waiting would hang, so
+      // the loop ends as if the program had been asked to quit.
+      *out = Message{};
+      out->id = MsgQuit;
+      return false;
+    }
+  }
+}
+
+std::intptr_t DispatchMessage(const Message& message) {
+  if (message.id == MsgQuit) return 0;
+  return detail::SendMessage(message.window, message.id, message.wParam, message.lParam);
+}
+
+std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                            std::intptr_t lParam) {
+  if (id == MsgClose && window != nullptr) DestroyMainWindow(window);
+  return 0;
+}
+
+void PostQuitMessage(int exitStatus) {
+  MessageState& state = State();
+  if (!state.quitPending || state.quitStatus == 0) state.quitStatus = exitStatus;
+  state.quitPending = true;
+}
+
+void PostMessage(const Message& message) { State().queue.push_back(message); }
+
+void DestroyMainWindow(WindowHandle window) {
+  MessageState& state = State();
+  if (window == nullptr || window != state.window || state.destroyed) return;
+  state.destroyed = true;
+  detail::SendMessage(window, MsgDestroy, 0, 0);
+  detail::ReleaseWindow(window);
+  // Events still queued for the window have nobody left to receive them.
+  for (auto it = state.queue.begin(); it != state.queue.end();) {
+    it = (it->window == window) ? state.queue.erase(it) : it + 1;
+  }
+}
+
+WindowHandle MainWindow() { return State().destroyed ? nullptr : State().window; }
+
+}  // namespace sys

@@ -1,0 +1,197 @@
+// The null backend: no window system, no GL context, no dialogs on screen.
+// It keeps the message semantics of the real backend (sent and posted
+// messages, the quit flag) and records what the program asked of it, so the
+// shell and the engine can be tested without a display.
+#include "platform/system_null.h"
+
+#include <cstdio>
+
+#include "platform/system_backend.h"
+
+namespace sys {
+
+struct Window {
+  bool destroyed = false;
+  bool fullscreen = false;
+  int width = 0;
+  int height = 0;
+};
+
+namespace {
+
+struct Backend {
+  null::Settings settings;
+  std::vector<std::string> log;
+  bool ready = false;
+  bool windowMade = false;
+  Window main;
+  bool context = false;
+  bool dialogsEnabled = true;
+  std::int64_t counter = 1;
+  std::uint32_t ticks = 0;
+};
+
+Backend& B() {
+  static Backend backend;
+  return backend;
+}
+
+bool Alive(WindowHandle window) {
+  return window != nullptr && window == &B().main && B().windowMade && !window->destroyed;
+}
+
+std::intptr_t SizeParam(int width, int height) {
+  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(height) & 0xFFFFu) << 16 |
+                                    (static_cast<std::uint32_t>(width) & 0xFFFFu));
+}
+
+}  // namespace
+
+namespace detail {
+
+void PumpEvents(bool wait) {}
+
+void ReleaseWindow(WindowHandle window) {
+  if (!Alive(window)) return;
+  window->destroyed = true;
+  B().log.push_back("DestroyWindow");
+}
+
+}  // namespace detail
+
+namespace null {
+
+Settings& Control() { return B().settings; }
+std::vector<std::string>& Log() { return B().log; }
+void SetCounter(std::int64_t ticks) { B().counter = ticks; }
+void SetTickCount(std::uint32_t milliseconds) { B().ticks = milliseconds; }
+
+void Reset() {
+  B() = Backend{};
+  detail::ResetMessages();
+}
+
+}  // namespace null
+
+bool Init() {
+  if (B().settings.initFails) return false;
+  B().ready = true;
+  return true;
+}
+
+void Shutdown() {
+  DeleteGLContext();
+  B().windowMade = false;
+  B().main = Window{};
+  B().ready = false;
+  detail::ResetMessages();
+}
+
+WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeight,
+                              WindowProcedure procedure) {
+  Backend& b = B();
+  if (!b.ready || b.windowMade || b.settings.windowFails) return nullptr;
+  b.main = Window{};
+  b.main.width = clientWidth;
+  b.main.height = clientHeight;
+  b.windowMade = true;
+  b.log.push_back(std::string("CreateMainWindow ") + title + " " + std::to_string(clientWidth) + "x" +
+                  std::to_string(clientHeight));
+  detail::SetWindowProcedure(&b.main, procedure);
+  detail::SendMessage(&b.main, MsgCreate, 0, 0);
+  detail::SendMessage(&b.main, MsgActivate, 1, 0);
+  return &b.main;
+}
+
+void ShowCursor(bool show) { B().log.push_back(show ? "ShowCursor 1" : "ShowCursor 0"); }
+
+void SetWindowMode(WindowHandle window, bool fullscreen, int clientWidth, int clientHeight) {
+  if (!Alive(window)) return;
+  const null::Settings& s = B().settings;
+  window->width = s.clientWidth != 0 ? s.clientWidth : clientWidth;
+  window->height = s.clientHeight != 0 ? s.clientHeight : clientHeight;
+  B().log.push_back(std::string("SetWindowMode ") + (fullscreen ? "fullscreen " : "windowed ") +
+                    std::to_string(clientWidth) + "x" + std::to_string(clientHeight));
+  detail::SendMessage(window, MsgSize, 0, SizeParam(window->width, window->height));
+}
+
+bool GetClientSize(WindowHandle window, int* width, int* height) {
+  if (!Alive(window)) return false;
+  *width = window->width;
+  *height = window->height;
+  return true;
+}
+
+bool GetDrawableSize(WindowHandle window, int* width, int* height) {
+  if (!Alive(window)) return false;
+  *width = window->width * B().settings.drawableScale;
+  *height = window->height * B().settings.drawableScale;
+  return true;
+}
+
+int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz) {
+  B().log.push_back("ChangeDisplayMode " + std::to_string(width) + "x" + std::to_string(height) +
+                    "@" + std::to_string(refreshHz));
+  int result = B().settings.displayModeResult;
+  if (result == 0 && Alive(window)) window->fullscreen = true;
+  return result;
+}
+
+void RestoreDisplayMode(WindowHandle window) {
+  if (window == nullptr || window != &B().main || !window->fullscreen) return;
+  window->fullscreen = false;
+  B().log.push_back("RestoreDisplayMode");
+}
+
+ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits) {
+  B().log.push_back("CreateGLContext " + std::to_string(colourBits) + "/" + std::to_string(depthBits));
+  ContextResult result = Alive(window) ? B().settings.contextResult : ContextResult::NoPixelFormat;
+  B().context = result == ContextResult::Ok || result == ContextResult::NotCurrent;
+  return result;
+}
+
+PixelFormat DescribeGLContext() { return B().context ? B().settings.pixelFormat : PixelFormat{}; }
+
+void DeleteGLContext() {
+  if (!B().context) return;
+  B().context = false;
+  B().log.push_back("DeleteGLContext");
+}
+
+bool HasGLContext() { return B().context; }
+
+void SwapBuffers(WindowHandle window) {
+  if (Alive(window) && B().context) B().log.push_back("SwapBuffers");
+}
+
+void* GetGLProcAddress(const char* name) { return nullptr; }
+
+bool ShowReportDialog(DialogKind kind, const char* text) {
+  if (!B().dialogsEnabled || !B().settings.dialogsAvailable) return false;
+  B().log.push_back(std::string("Dialog ") + (kind == DialogKind::Warning ? "Warning: " : "Critical: ") +
+                    text);
+  return true;
+}
+
+void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
+
+bool QueryPerformanceCounter(std::int64_t* count) {
+  if (!B().settings.hasPerformanceCounter) return false;
+  *count = B().counter;
+  return true;
+}
+
+bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+  if (!B().settings.hasPerformanceCounter) return false;
+  *ticksPerSecond = B().settings.frequency;
+  return true;
+}
+
+std::uint32_t GetTickCountMs() { return B().ticks; }
+
+void DebugOutput(const char* text) {
+  B().log.push_back(std::string("Debug ") + text);
+  std::fputs(text, stderr);
+}
+
+}  // namespace sys

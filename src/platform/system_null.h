@@ -1,0 +1,37 @@
+#pragma once
+// Controls of the null backend, for tests: what its calls should answer and a
+// log of what the program asked of it. Only tests include this.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace sys::null {
+
+struct Settings {
+  bool initFails = false;
+  bool windowFails = false;
+  int displayModeResult = 0;  // answer of ChangeDisplayMode
+  ContextResult contextResult = ContextResult::Ok;
+  PixelFormat pixelFormat{16, 16, false, false};  // what DescribeGLContext reports
+  bool dialogsAvailable = true;
+  bool hasPerformanceCounter = true;
+  std::int64_t frequency = 1000000;
+  int clientWidth = 640;  // the size SetWindowMode ends up with (0: as asked)
+  int clientHeight = 480;
+  int drawableScale = 1;  // drawable pixels per client pixel
+};
+
+// Settings for the next calls; Reset() restores the defaults above.
+Settings& Control();
+// One line per call that matters to the show, e.g. "ChangeDisplayMode 640x480@85",
+// "CreateGLContext 16/16", "SwapBuffers", "Dialog Critical: <text>", "RestoreDisplayMode".
+std::vector<std::string>& Log();
+// The counters: performance counter ticks and milliseconds since Init.
+void SetCounter(std::int64_t ticks);
+void SetTickCount(std::uint32_t milliseconds);
+// Back to the state before Init: no window, empty queue, default settings, empty log.
+void Reset();
+
+}  // namespace sys::null

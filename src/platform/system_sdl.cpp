@@ -1,0 +1,342 @@
+// The SDL2 backend: one SDL window with an OpenGL context stands in for the
+// main window; SDL events become Messages; SDL message boxes are the report
+// dialogs; SDL's performance counter is the counter.
+//
+// Fullscreen asks SDL for an exact display mode. SDL may report success while
+// the X server keeps its size (Xvfb has a single mode), so the mode is read
+// back after the change and a screen of another size counts as "no such mode".
+//
+// The window is created with the requested client size: the frame comes on
+// top of it, never out of it.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/system_backend.h"
+
+namespace sys {
+
+struct Window {
+  SDL_Window* sdl = nullptr;
+  Uint32 id = 0;
+  bool fullscreen = false;   // a display-mode change is in force
+  bool destroyed = false;
+};
+
+namespace {
+
+struct Backend {
+  bool videoReady = false;
+  Window main;
+  bool windowMade = false;
+  SDL_GLContext context = nullptr;
+  bool dialogsEnabled = true;
+};
+
+Backend& B() {
+  static Backend backend;
+  return backend;
+}
+
+bool Alive(WindowHandle window) {
+  return window != nullptr && window == &B().main && B().windowMade && !window->destroyed;
+}
+
+std::uintptr_t KeyCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE: return KeyEscape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyReturn;
+    case SDLK_SPACE: return KeySpace;
+    default: break;
+  }
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uintptr_t>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<std::uintptr_t>(key);
+  return KeyOther;
+}
+
+void Post(std::uint32_t id, std::uintptr_t wParam, std::intptr_t lParam) {
+  Message message;
+  message.window = &B().main;
+  message.id = id;
+  message.wParam = wParam;
+  message.lParam = lParam;
+  PostMessage(message);
+}
+
+std::intptr_t SizeParam(int width, int height) {
+  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(height) & 0xFFFFu) << 16 |
+                                    (static_cast<std::uint32_t>(width) & 0xFFFFu));
+}
+
+void Translate(const SDL_Event& event) {
+  if (!Alive(&B().main)) return;
+  switch (event.type) {
+    case SDL_QUIT:  // also what SIGINT and SIGTERM become
+      Post(MsgClose, 0, 0);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.windowID == B().main.id) Post(MsgKeyDown, KeyCode(event.key.keysym.sym), 0);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != B().main.id) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Post(MsgClose, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: Post(MsgActivate, 1, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: Post(MsgActivate, 0, 0); break;
+        case SDL_WINDOWEVENT_MAXIMIZED: Post(MsgSysCommand, SysCommandMaximize, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Post(MsgSize, 0, SizeParam(event.window.data1, event.window.data2));
+          break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
+}
+
+using GetStringFunction = const unsigned char* (*)(unsigned int);
+
+}  // namespace
+
+namespace detail {
+
+void PumpEvents(bool wait) {
+  if (!B().videoReady) return;
+  SDL_Event event;
+  if (wait) {
+    if (!Alive(&B().main)) return;  // nothing could ever arrive
+    if (SDL_WaitEvent(&event) == 0) return;
+    Translate(event);
+  }
+  while (SDL_PollEvent(&event) != 0) Translate(event);
+}
+
+void ReleaseWindow(WindowHandle window) {
+  if (!Alive(window)) return;
+  window->destroyed = true;
+  SDL_HideWindow(window->sdl);
+}
+
+}  // namespace detail
+
+bool Init() {
+  if (B().videoReady) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "Video system unavailable: %s\n", SDL_GetError());
+    return false;
+  }
+  B().videoReady = true;
+  return true;
+}
+
+void Shutdown() {
+  Backend& b = B();
+  DeleteGLContext();
+  if (b.windowMade) {
+    RestoreDisplayMode(&b.main);
+    SDL_DestroyWindow(b.main.sdl);
+    b.main = Window{};
+    b.windowMade = false;
+  }
+  if (b.videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  b.videoReady = false;
+  detail::ResetMessages();
+}
+
+WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeight,
+                              WindowProcedure procedure) {
+  Backend& b = B();
+  if (!b.videoReady || b.windowMade) return nullptr;
+  // The visual is picked when the window is made, so ask for the smallest
+  // format the show uses; the context's own request can then only be met.
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (sdl == nullptr) {
+    std::fprintf(stderr, "Window creation failed: %s\n", SDL_GetError());
+    return nullptr;
+  }
+  b.main = Window{};
+  b.main.sdl = sdl;
+  b.main.id = SDL_GetWindowID(sdl);
+  b.windowMade = true;
+  detail::SetWindowProcedure(&b.main, procedure);
+  detail::SendMessage(&b.main, MsgCreate, 0, 0);
+  // A newly shown window is the active one; focus events follow if it changes.
+  detail::SendMessage(&b.main, MsgActivate, 1, 0);
+  return &b.main;
+}
+
+void ShowCursor(bool show) {
+  if (B().videoReady) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetWindowMode(WindowHandle window, bool fullscreen, int clientWidth, int clientHeight) {
+  if (!Alive(window)) return;
+  SDL_SetWindowBordered(window->sdl, fullscreen ? SDL_FALSE : SDL_TRUE);
+  if (!window->fullscreen) {
+    SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
+    SDL_SetWindowPosition(window->sdl, 0, 0);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window->sdl, &width, &height);
+  detail::SendMessage(window, MsgSize, 0, SizeParam(width, height));
+}
+
+bool GetClientSize(WindowHandle window, int* width, int* height) {
+  if (!Alive(window)) return false;
+  SDL_GetWindowSize(window->sdl, width, height);
+  return true;
+}
+
+bool GetDrawableSize(WindowHandle window, int* width, int* height) {
+  if (!Alive(window)) return false;
+  SDL_GL_GetDrawableSize(window->sdl, width, height);
+  return true;
+}
+
+int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz) {
+  if (!Alive(window)) return -1;
+  int display = SDL_GetWindowDisplayIndex(window->sdl);
+  if (display < 0) return -1;
+  SDL_DisplayMode wanted{};
+  bool found = false;
+  int count = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < count && !found; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+    if (mode.w == width && mode.h == height && mode.refresh_rate == refreshHz) {
+      wanted = mode;
+      found = true;
+    }
+  }
+  if (!found) return -2;
+  if (SDL_SetWindowDisplayMode(window->sdl, &wanted) != 0) return -1;
+  if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN) != 0) return -1;
+  window->fullscreen = true;
+  SDL_DisplayMode now{};
+  if (SDL_GetCurrentDisplayMode(display, &now) != 0 || now.w != width || now.h != height) {
+    RestoreDisplayMode(window);
+    return -2;
+  }
+  return 0;
+}
+
+void RestoreDisplayMode(WindowHandle window) {
+  if (window == nullptr || window != &B().main || !B().windowMade || !window->fullscreen) return;
+  SDL_SetWindowFullscreen(window->sdl, 0);
+  window->fullscreen = false;
+}
+
+ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits) {
+  Backend& b = B();
+  if (!Alive(window)) return ContextResult::NoPixelFormat;
+  if (b.context != nullptr) DeleteGLContext();
+  bool deep = colourBits > 16;
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, deep ? 8 : 5);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, deep ? 8 : 6);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, deep ? 8 : 5);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
+  if (context == nullptr) {
+    std::fprintf(stderr, "GL context creation failed: %s\n", SDL_GetError());
+    return ContextResult::NotCreated;
+  }
+  b.context = context;
+  if (SDL_GL_MakeCurrent(window->sdl, context) != 0) return ContextResult::NotCurrent;
+  // The show paces itself by the audio; waiting for vertical blanks is the
+  // driver's default choice and is left to it.
+  return ContextResult::Ok;
+}
+
+PixelFormat DescribeGLContext() {
+  PixelFormat format;
+  if (B().context == nullptr) return format;
+  int red = 0, green = 0, blue = 0, depth = 0;
+  SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &red);
+  SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &green);
+  SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &blue);
+  SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+  format.colourBits = red + green + blue;
+  format.depthBits = depth;
+  auto getString = reinterpret_cast<GetStringFunction>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* renderer = getString != nullptr ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (renderer != nullptr) {
+    const char* name = reinterpret_cast<const char*>(renderer);
+    format.generic = std::strstr(name, "llvmpipe") != nullptr ||
+                     std::strstr(name, "softpipe") != nullptr ||
+                     std::strstr(name, "Software Rasterizer") != nullptr;
+    format.accelerated = false;
+  }
+  return format;
+}
+
+void DeleteGLContext() {
+  Backend& b = B();
+  if (b.context == nullptr) return;
+  SDL_GL_MakeCurrent(b.windowMade ? b.main.sdl : nullptr, nullptr);
+  SDL_GL_DeleteContext(b.context);
+  b.context = nullptr;
+}
+
+bool HasGLContext() { return B().context != nullptr; }
+
+void SwapBuffers(WindowHandle window) {
+  if (window != nullptr && window == &B().main && B().windowMade && B().context != nullptr) {
+    SDL_GL_SwapWindow(window->sdl);
+  }
+}
+
+void* GetGLProcAddress(const char* name) {
+  return B().videoReady ? SDL_GL_GetProcAddress(name) : nullptr;
+}
+
+bool ShowReportDialog(DialogKind kind, const char* text) {
+  if (!B().dialogsEnabled) return false;
+  SDL_MessageBoxButtonData ok{};
+  ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;  // and no Escape default
+  ok.buttonid = 1;
+  ok.text = "OK";
+  SDL_MessageBoxData box{};
+  box.flags = kind == DialogKind::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
+  box.window = Alive(&B().main) ? B().main.sdl : nullptr;
+  box.title = kind == DialogKind::Warning ? "WARNING" : "CRITICAL ERROR";
+  box.message = text;
+  box.numbuttons = 1;
+  box.buttons = &ok;
+  int pressed = 0;
+  return SDL_ShowMessageBox(&box, &pressed) == 0;
+}
+
+void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
+
+bool QueryPerformanceCounter(std::int64_t* count) {
+  *count = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+  return true;
+}
+
+bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+  *ticksPerSecond = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+  return *ticksPerSecond > 0;
+}
+
+std::uint32_t GetTickCountMs() { return SDL_GetTicks(); }
+
+void DebugOutput(const char* text) {
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace sys
