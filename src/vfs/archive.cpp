@@ -55,11 +55,19 @@ bool ReadArchive(std::FILE* stream, std::uint32_t start, std::uint64_t extent, X
   return true;
 }
 
+// A root-level archive is named by its full path: the current directory, a
+// backslash and the file name. A name that is already an absolute host path
+// (a rootpath such as /srv/show/data) stands for itself.
 XF_Archive* MountRoot(const char* workName) {
-  char currentDirectory[XF_MaxPath];
-  if (!GetHostCurrentDirectory(currentDirectory, sizeof currentDirectory)) return nullptr;
   char fullName[XF_MaxPath];
-  const int length = std::snprintf(fullName, sizeof fullName, "%s\\%s", currentDirectory, workName);
+  int length;
+  if (workName[0] == '/') {
+    length = std::snprintf(fullName, sizeof fullName, "%s", workName);
+  } else {
+    char currentDirectory[XF_MaxPath];
+    if (!GetHostCurrentDirectory(currentDirectory, sizeof currentDirectory)) return nullptr;
+    length = std::snprintf(fullName, sizeof fullName, "%s\\%s", currentDirectory, workName);
+  }
   if (length < 0 || length >= XF_MaxPath) return nullptr;
 
   if (XF_Archive* mounted = XF_FindMounted(nullptr, fullName)) return mounted;

@@ -1,0 +1,114 @@
+// Where a name is looked for, and in which order.
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "vfs/archive.h"
+#include "vfs/xfile.h"
+#include "vfs_fixture.h"
+
+namespace {
+
+using SearchPathTest = VfsTest;
+
+TEST_F(SearchPathTest, RootpathComesFirstThenResEachPlainThenArchived) {
+  // Each layer holds its own version of the same name; removing the winner
+  // uncovers the next in the search order.
+  struct Layer {
+    const char* where;
+    const char* contents;
+  };
+  const Layer order[] = {{"data/x.txt", "data plain"},
+                         {"data.vtl", "data archived"},
+                         {"res/x.txt", "res plain"},
+                         {"res.vtl", "res archived"}};
+  for (const Layer& layer : order) {
+    const std::string where = layer.where;
+    if (where.size() > 4 && where.substr(where.size() - 4) == ".vtl") {
+      WriteArchive(where, {FileNode("X.TXT", layer.contents)});
+    } else {
+      WriteFile(where, layer.contents);
+    }
+  }
+  ASSERT_TRUE(XF_SetSearchPath("data;res"));
+  for (const Layer& layer : order) {
+    XF_Shutdown();  // forget mounted archives so a removed one is not served
+    EXPECT_EQ(ReadThroughVfs("x.txt"), layer.contents);
+    ASSERT_EQ(std::remove(layer.where), 0);
+  }
+  XF_Shutdown();
+  EXPECT_EQ(ReadThroughVfs("x.txt"), "<missing>");
+}
+
+TEST_F(SearchPathTest, InitReadsTheRootpathOption) {
+  WriteFile("data/a.txt", "from data");
+  WriteFile("res/a.txt", "from res");
+  WriteFile("res/b.txt", "only in res");
+  const char* argv[] = {"grelbit", "-rootpath", "data"};
+  SetOptionArguments(3, argv);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("a.txt"), "from data");
+  EXPECT_EQ(ReadThroughVfs("b.txt"), "only in res");
+
+  const char* trailing[] = {"grelbit", "-rootpath", "data;"};  // a trailing ';' ends the list before "res"
+  SetOptionArguments(3, trailing);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("a.txt"), "from data");
+  EXPECT_EQ(ReadThroughVfs("b.txt"), "<missing>");
+
+  const char* none[] = {"grelbit", "-rootpath"};  // no value: the option is not seen
+  SetOptionArguments(2, none);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("a.txt"), "from res");
+  SetOptionArguments(0, nullptr);
+}
+
+TEST_F(SearchPathTest, AnEmptyFirstEntryMeansTheCurrentDirectory) {
+  WriteFile("top.txt", "top");
+  WriteFile("res/r.txt", "r");
+  WriteFile("other/o.txt", "o");
+  ASSERT_TRUE(XF_SetSearchPath(";res;;other"));  // only a later empty entry ends the list
+  EXPECT_EQ(ReadThroughVfs("top.txt"), "top");
+  EXPECT_EQ(ReadThroughVfs("r.txt"), "r");
+  EXPECT_EQ(ReadThroughVfs("o.txt"), "<missing>");
+}
+
+TEST_F(SearchPathTest, OverlongTextsAreNotFoundAndNeverCutShort) {
+  // A file named like the first 259 characters of an over-long candidate
+  // must not be opened in its place.
+  const std::string longName(300, 'n');
+  WriteFile("res/" + std::string(XF_MaxPath - 1 - 4, 'n'), "wrong file");
+  EXPECT_EQ(XF_Open(longName.c_str()), 0);
+  EXPECT_EQ(XF_OpenPath(longName.c_str()), 0);
+
+  WriteFile("res/a.txt", "a");
+  const std::string longRoot(XF_MaxPath, 'd');
+  const char* argv[] = {"grelbit", "-rootpath", longRoot.c_str()};
+  SetOptionArguments(3, argv);
+  EXPECT_FALSE(XF_Init());
+  EXPECT_EQ(XF_Open("a.txt"), 0);  // nothing is found rather than another place searched
+  SetOptionArguments(0, nullptr);
+
+  EXPECT_FALSE(XF_SetSearchPath(nullptr));
+  EXPECT_FALSE(XF_SetSearchPath(std::string(XF_SearchPathBytes, 'd').c_str()));
+  EXPECT_TRUE(XF_SetSearchPath("res"));
+  EXPECT_EQ(ReadThroughVfs("a.txt"), "a");
+}
+
+TEST_F(SearchPathTest, PlainFileNamesAreMatchedIgnoringLetterCase) {
+  WriteFile("res/circle.png", "lower");
+  WriteFile("Data/Exact.PNG", "exact");
+  ASSERT_TRUE(XF_SetSearchPath("data;res"));
+  EXPECT_EQ(ReadThroughVfs("Circle.PNG"), "lower");
+  EXPECT_EQ(ReadThroughVfs("circle.png"), "lower");
+  EXPECT_EQ(ReadThroughVfs("exact.png"), "exact");  // the folder's case is fixed too
+  EXPECT_EQ(ReadThroughVfs("circle.pn"), "<missing>");
+}
+
+TEST_F(SearchPathTest, FoldersAreNotFiles) {
+  WriteFile("res/folder/inner.txt", "inner");
+  EXPECT_EQ(XF_Open("folder"), 0);
+  EXPECT_EQ(ReadThroughVfs("folder\\inner.txt"), "inner");
+}
+
+}  // namespace
