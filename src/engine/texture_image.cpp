@@ -122,9 +122,7 @@ bool ScreenGammaFromOption(const char* text, double* screenGamma) {
   if (text == nullptr || text[0] == '\0') return false;
   char* end = nullptr;
   const double g = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(g) || !(g > 0.0)) return false;
-  const double gamma = 2.2 / g;
-  if (!std::isfinite(gamma)) return false;
-  *screenGamma = gamma;
+  if (end == text || *end != '\0' || !(g >= MinOptionGamma && g <= MaxOptionGamma)) return false;
+  *screenGamma = 2.2 / g;
   return true;
 }

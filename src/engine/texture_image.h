@@ -49,5 +49,9 @@ void AddComputedAlpha(int alphaMode, const unsigned char* rgb, std::size_t pixel
 bool ExtensionListHas(const char* list, const char* name);
 
 // The screen gamma that the `gamma` option's text asks for (2.2 / g), or false
-// when the text is not one finite positive number (trailing text included).
+// (screenGamma untouched) when the text is not one number from 0.001 to 1000,
+// trailing text included. Outside that range libpng's fixed-point gamma
+// overflows and every load would fail.
+constexpr double MinOptionGamma = 0.001;
+constexpr double MaxOptionGamma = 1000.0;
 bool ScreenGammaFromOption(const char* text, double* screenGamma);
