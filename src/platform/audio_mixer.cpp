@@ -1,0 +1,194 @@
+#include "platform/audio_mixer.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "platform/audio_library.h"
+
+namespace audio {
+
+struct Mixer::Channel {
+  std::uint32_t handle = 0;
+  std::vector<std::uint8_t> bytes;  // the caller's module, kept for the decoder's lifetime
+  std::unique_ptr<openmpt::module> module;
+  ChannelState state = ChannelState::Stopped;
+  bool decodedToEnd = false;
+  std::uint64_t endFrame = 0;  // device frame after the last sample, once decodedToEnd
+  std::array<PositionMark, kMaxMarks> marks{};
+  int firstMark = 0;
+  int markCount = 0;
+
+  void ClearMarks() { firstMark = markCount = 0; }
+
+  void AddMark(std::uint64_t frame, std::uint32_t order, std::uint32_t row) {
+    if (markCount > 0) {
+      const PositionMark& last = marks[(firstMark + markCount - 1) % kMaxMarks];
+      if (last.order == order && last.row == row) return;
+    }
+    if (markCount == kMaxMarks) {
+      firstMark = (firstMark + 1) % kMaxMarks;
+      --markCount;
+    }
+    marks[(firstMark + markCount) % kMaxMarks] = PositionMark{frame, order, row};
+    ++markCount;
+  }
+};
+
+Mixer::Mixer(std::uint32_t rate) : rate_(rate), scratch_(2 * kRenderChunkFrames) {}
+
+Mixer::~Mixer() = default;
+
+Mixer::Channel* Mixer::Find(std::uint32_t handle) const {
+  if (handle == 0) return nullptr;
+  const std::unique_ptr<Channel>& slot = channels_[(handle - 1) % kMaxChannels];
+  return slot && slot->handle == handle ? slot.get() : nullptr;
+}
+
+std::uint32_t Mixer::Load(const std::uint8_t* bytes, std::size_t size, int* error) {
+  int free_slot = -1;
+  for (int i = 0; i < kMaxChannels && free_slot < 0; ++i)
+    if (!channels_[i]) free_slot = i;
+  if (free_slot < 0) {
+    *error = AudioErrorModuleMemory;
+    return 0;
+  }
+  std::unique_ptr<Channel> channel;
+  try {
+    channel = std::make_unique<Channel>();
+    channel->bytes.assign(bytes, bytes + size);
+    // Load warnings are of no use to the show; they must not reach stderr.
+    std::ostringstream quiet;
+    std::map<std::string, std::string> controls{{"play.at_end", "stop"}};
+    channel->module = std::make_unique<openmpt::module>(channel->bytes.data(), channel->bytes.size(), quiet, controls);
+    channel->module->set_repeat_count(0);
+  } catch (const std::bad_alloc&) {
+    *error = AudioErrorModuleMemory;
+    return 0;
+  } catch (...) {
+    *error = AudioErrorModuleRefused;
+    return 0;
+  }
+  // Handles are unique over a long run: slot + 1 + serial * slot count.
+  std::uint32_t handle;
+  do {
+    handle = static_cast<std::uint32_t>(free_slot) + 1 + kMaxChannels * serial_++;
+  } while (handle == 0 || handle == AudioNoPosition);
+  channel->handle = handle;
+  channels_[free_slot] = std::move(channel);
+  *error = AudioOk;
+  return handle;
+}
+
+bool Mixer::Free(std::uint32_t handle) {
+  if (!Find(handle)) return false;
+  channels_[(handle - 1) % kMaxChannels].reset();
+  return true;
+}
+
+bool Mixer::Play(std::uint32_t handle) {
+  Channel* channel = Find(handle);
+  if (!channel) return false;
+  // After the end a seek is not enough to make the decoder play again.
+  if (channel->decodedToEnd) {
+    try {
+      std::ostringstream quiet;
+      std::map<std::string, std::string> controls{{"play.at_end", "stop"}};
+      auto fresh = std::make_unique<openmpt::module>(channel->bytes.data(), channel->bytes.size(), quiet, controls);
+      fresh->set_repeat_count(0);
+      channel->module = std::move(fresh);
+    } catch (...) {
+      return false;
+    }
+  } else {
+    channel->module->set_position_order_row(0, 0);
+  }
+  channel->decodedToEnd = false;
+  channel->endFrame = 0;
+  channel->ClearMarks();
+  channel->state = ChannelState::Playing;
+  return true;
+}
+
+bool Mixer::Stop(std::uint32_t handle) {
+  Channel* channel = Find(handle);
+  if (!channel) return false;
+  channel->state = ChannelState::Stopped;
+  return true;
+}
+
+bool Mixer::Pause(std::uint32_t handle) {
+  Channel* channel = Find(handle);
+  if (!channel || channel->state != ChannelState::Playing) return false;
+  channel->state = ChannelState::Paused;
+  return true;
+}
+
+bool Mixer::Resume(std::uint32_t handle) {
+  Channel* channel = Find(handle);
+  if (!channel || channel->state != ChannelState::Paused) return false;
+  channel->state = ChannelState::Playing;
+  return true;
+}
+
+bool Mixer::Position(std::uint32_t handle, std::uint64_t heard, std::uint32_t* order, std::uint32_t* row) const {
+  const Channel* channel = Find(handle);
+  if (!channel) return false;
+  *order = 0;
+  *row = 0;
+  for (int i = channel->markCount - 1; i >= 0; --i) {
+    const PositionMark& mark = channel->marks[(channel->firstMark + i) % kMaxMarks];
+    if (mark.frame <= heard) {
+      *order = mark.order;
+      *row = mark.row;
+      break;
+    }
+  }
+  return true;
+}
+
+bool Mixer::State(std::uint32_t handle, std::uint64_t heard, ChannelState* state) {
+  Channel* channel = Find(handle);
+  if (!channel) return false;
+  if (channel->state == ChannelState::Playing && channel->decodedToEnd && heard >= channel->endFrame)
+    channel->state = ChannelState::Stopped;
+  *state = channel->state;
+  return true;
+}
+
+void Mixer::Decode(Channel& channel, std::uint32_t frames) {
+  std::uint32_t done = 0;
+  while (done < frames) {
+    std::uint32_t want = std::min(kRenderChunkFrames, frames - done);
+    auto order = static_cast<std::uint32_t>(channel.module->get_current_order());
+    auto row = static_cast<std::uint32_t>(channel.module->get_current_row());
+    std::size_t got = channel.module->read_interleaved_stereo(static_cast<std::int32_t>(rate_), want, scratch_.data());
+    if (got > 0) channel.AddMark(rendered_ + done, order, row);
+    float* out = mix_.data() + 2 * done;
+    for (std::size_t i = 0; i < 2 * got; ++i) out[i] += scratch_[i];
+    done += static_cast<std::uint32_t>(got);
+    if (got < want) {
+      channel.decodedToEnd = true;
+      channel.endFrame = rendered_ + done;
+      return;
+    }
+  }
+}
+
+void Mixer::Render(std::int16_t* samples, std::uint32_t frames) {
+  mix_.assign(2 * static_cast<std::size_t>(frames), 0.0f);
+  for (std::unique_ptr<Channel>& channel : channels_)
+    if (channel && channel->state == ChannelState::Playing && !channel->decodedToEnd) Decode(*channel, frames);
+  for (std::size_t i = 0; i < mix_.size(); ++i) {
+    float scaled = std::nearbyint(mix_[i] * 32768.0f);
+    samples[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+  }
+  rendered_ += frames;
+}
+
+}  // namespace audio
