@@ -1,0 +1,164 @@
+#include "app/shell.h"
+
+#include <new>
+
+#include "app/options.h"
+#include "app/report.h"
+#include "app/shell_state.h"
+#include "engine/engine.h"
+#include "platform/audio_library.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+Stage* g_stages[StageCount] = {nullptr};
+int g_currentStage = 0;
+
+Stage* CreateEngine() {
+  Engine* engine = new (std::nothrow) Engine();
+  if (engine != nullptr && !engine->Complete()) {
+    delete engine;
+    engine = nullptr;
+  }
+  return engine;
+}
+
+StageFactory g_stageFactory = CreateEngine;
+
+bool IsRefusedSysCommand(std::uintptr_t command) {
+  return command == sys::SysCommandSize || command == sys::SysCommandMove ||
+         command == sys::SysCommandMaximize || command == sys::SysCommandMonitorPower;
+}
+
+std::intptr_t OfferToStage(sys::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                           std::intptr_t lParam) {
+  int index = g_currentStage;
+  Stage* stage = (index >= 0 && index < StageCount) ? g_stages[index] : nullptr;
+  if (stage != nullptr && stage->HandleMessage(window, message, wParam, lParam) != 0) return 1;
+  return sys::DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Stage*& StageSlot(int index) { return g_stages[index]; }
+int& CurrentStageIndex() { return g_currentStage; }
+void SetStageFactory(StageFactory factory) { g_stageFactory = factory != nullptr ? factory : CreateEngine; }
+
+std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                      std::intptr_t lParam) {
+  switch (message) {
+    case sys::MsgCreate:
+      sys::ShowCursor(false);  // hidden over the window for the whole run
+      break;
+    case sys::MsgDestroy:
+      sys::PostQuitMessage(0);
+      return 0;
+    case sys::MsgActivate:
+      Shell().activeFlag = (wParam & 0xFFFFu) != 0 ? 1 : 0;
+      break;
+    case sys::MsgClose:
+      sys::DestroyMainWindow(window);
+      return 0;
+    case sys::MsgSysCommand:
+      // Fullscreen, the window may not be moved, sized, maximised, nor the
+      // monitor powered down; windowed, these take their default course.
+      if (IsRefusedSysCommand(wParam) && Shell().windowedFlag == 0) return 1;
+      break;
+    default:
+      break;
+  }
+  return OfferToStage(window, message, wParam, lParam);
+}
+
+void AppInit() {
+  XF_Init();
+  if (BASS_Init(-1, 44100, 16, Shell().mainWindow) == 0) {
+    switch (BASS_ErrorGetCode()) {
+      case 1:
+        ReportError("BASS output system initialization failed.\nThere is insufficent memory.", Critical,
+                    "main", 42);
+        break;
+      case 3:
+        ReportError("BASS output system initialization failed.\nThere is no available device driver.",
+                    Critical, "main", 39);
+        break;
+      default:
+        ReportError("BASS output system initialization failed.\nUnrecognized problem.", Critical,
+                    "main", 45);
+        break;
+    }
+    return;
+  }
+  BASS_Start();
+
+  Shell().windowedFlag = FindOption("nofs", 0);
+  g_stages[0] = nullptr;
+  g_currentStage = 0;
+  if (Shell().windowedFlag != 0) sys::DebugOutput("INFO: 'NoFullscreen' option has been chosen.\n");
+
+  Stage* stage = g_stageFactory();
+  if (stage == nullptr) {
+    ReportError("Main engine creation failed!!!", Critical, "main", 64);
+  } else {
+    g_stages[0] = stage;
+  }
+}
+
+void AppIdle() {
+  if (g_currentStage >= StageCount) {
+    ReportError("Dangerous: Stage number is too big!!!", Critical, "main", 18);
+    return;
+  }
+  if (g_stages[g_currentStage] != nullptr) g_stages[g_currentStage]->Idle();
+}
+
+void AppShutdown() {
+  BASS_Free();
+  if (g_stages[0] != nullptr) {
+    delete g_stages[0];
+    g_stages[0] = nullptr;
+  }
+}
+
+int RunMessageLoop() {
+  sys::Message message;
+  // A critical report during start-up has already asked to quit.
+  if (sys::PeekMessageKeep(&message) && message.id == sys::MsgQuit) {
+    sys::PeekMessage(&message);
+    return static_cast<int>(message.wParam);
+  }
+  for (;;) {
+    if (Shell().activeFlag != 0) {
+      if (sys::PeekMessage(&message)) {
+        if (message.id == sys::MsgQuit) break;
+        sys::DispatchMessage(message);
+      } else {
+        AppIdle();
+      }
+    } else if (sys::GetMessage(&message)) {
+      sys::DispatchMessage(message);
+    } else {
+      break;  // the quit, fetched while inactive: no idle call after it
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+int RunShow(int argc, const char* const* argv) {
+  SetOptionArguments(argc, argv);
+  if (!sys::Init()) {
+    sys::DebugOutput("The show needs a display (or a capture file, see -capture).\n");
+    return CriticalExitStatus;
+  }
+  Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, WndProc);
+  if (Shell().mainWindow == nullptr) {
+    sys::Shutdown();
+    return CriticalExitStatus;
+  }
+  AppInit();
+  int status = RunMessageLoop();
+  AppShutdown();
+  sys::Shutdown();
+  Shell() = ShellState{};
+  return status;
+}

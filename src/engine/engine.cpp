@@ -1,0 +1,117 @@
+#include "engine/engine.h"
+
+#include <GL/gl.h>
+#include <new>
+
+#include "app/report.h"
+#include "app/shell_state.h"
+#include "demo/timeline.h"
+#include "engine/frame_timer.h"
+#include "engine/gl_display.h"
+#include "engine/music_player.h"
+#include "engine/texture.h"
+#include "platform/audio_library.h"
+
+Engine::Engine() {
+  display = new (std::nothrow) GLDisplay();
+  music = new (std::nothrow) MusicPlayer();
+  timer = new (std::nothrow) FrameTimer();
+  timeline = new (std::nothrow) Timeline();
+}
+
+Engine::~Engine() {
+  delete timeline;
+  timeline = nullptr;
+  delete timer;
+  timer = nullptr;
+  delete music;
+  music = nullptr;
+  delete display;
+  display = nullptr;
+}
+
+bool Engine::Complete() const {
+  return display != nullptr && music != nullptr && timer != nullptr && timeline != nullptr;
+}
+
+int Engine::HandleMessage(sys::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t lParam) {
+  if (message == sys::MsgSize) {
+    int width = static_cast<int>(static_cast<std::uint32_t>(lParam) & 0xFFFFu);
+    int height = static_cast<int>((static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFFu);
+    if (display != nullptr) display->Resize(width, height);
+    SetProjection(width, height);
+  } else if (message == sys::MsgKeyDown && wParam == sys::KeyEscape) {
+    state = Stopping;
+  }
+  return 0;
+}
+
+void Engine::Idle() {
+  switch (state) {
+    case Starting: StartSequence(); break;
+    case Running: Frame(); break;
+    case Stopping: StopSequence(); break;
+    default: break;
+  }
+}
+
+void Engine::SetProjection(int width, int height) { SetPerspectiveProjection(width, height); }
+
+void Engine::SetDefaultGLState() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClearDepth(1.0);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_DITHER);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+}
+
+void Engine::StartSequence() {
+  ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16,
+                                    Shell().windowedFlag == 0 ? 1 : 0, 85);
+  if (result < 0) {
+    ReportResult(result, Critical, "Engine", 94);
+    return;
+  }
+  SetTextureProcResolver(sys::GetGLProcAddress);
+  SetDefaultGLState();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
+  display->Swap();
+
+  result = music->Load(MusicFileName);
+  if (result < 0) {
+    ReportResult(result, Critical, "Engine", 103);
+    return;
+  }
+  result = timeline->Load();
+  if (result < 0) {
+    ReportResult(result, Critical, "Engine", 108);
+    return;
+  }
+  music->Play();
+  timer->Start(0.0f);
+  state = Running;
+}
+
+void Engine::Frame() {
+  timer->Advance();
+  lastTime = timer->currentTime;
+  lastPosition = SwapPositionHalves(BASS_ChannelGetPosition(music->Handle()));
+  timeline->Update(lastTime, lastPosition);
+  timeline->Draw();
+  glFinish();
+  display->Swap();
+  if (BASS_ChannelIsActive(music->Handle()) == 0) state = Stopping;
+}
+
+void Engine::StopSequence() {
+  if (stopSequenceDone) return;
+  stopSequenceDone = true;
+  timeline->Unload();
+  music->Stop();
+  display->Close();
+  sys::PostQuitMessage(0);
+}

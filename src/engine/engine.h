@@ -1,0 +1,64 @@
+#pragma once
+// The Engine is the show's one stage. It owns the display, the music player,
+// the frame timer and the timeline and drives them through three states in
+// the idle time of the message loop:
+//   Starting  the first idle call opens the display, loads music and
+//             timeline, starts the music and the timer (a failed step is a
+//             critical report and the state stays);
+//   Running   each idle call is one frame: time, music position, timeline
+//             update and draw, swap; the end of the music means Stopping;
+//   Stopping  unload, stop the music, close the display, post the quit.
+// Escape means Stopping from any state. The stop sequence runs once: a second
+// idle call in Stopping (the loop may give one after the quit) does nothing.
+#include <cstdint>
+
+#include "app/result_code.h"
+#include "demo/effect.h"
+#include "engine/stage.h"
+
+struct GLDisplay;
+class MusicPlayer;
+class FrameTimer;
+class Timeline;
+
+enum EngineState { Starting = 0, Running = 1, Stopping = 2 };
+
+// The packed music file the show plays.
+constexpr const char* MusicFileName = "filter.pfarc";
+
+// Order in the low 16 bits and row in the high 16 bits (as the audio library
+// gives them) become order high, row low; all ones stays -1.
+constexpr MusicPosition SwapPositionHalves(std::uint32_t raw) {
+  return static_cast<MusicPosition>((raw >> 16) | ((raw & 0xFFFFu) << 16));
+}
+
+class Engine : public Stage {
+ public:
+  Engine();
+  ~Engine() override;
+  int HandleMessage(sys::WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                    std::intptr_t lParam) override;
+  void Idle() override;
+  // False when one of the four parts could not be allocated; such an engine
+  // must not be run (the shell reports it as an engine creation failure).
+  bool Complete() const;
+
+  void SetProjection(int width, int height);
+  void SetDefaultGLState();
+
+  int state = Starting;
+  GLDisplay* display = nullptr;
+  MusicPlayer* music = nullptr;
+  FrameTimer* timer = nullptr;
+  Timeline* timeline = nullptr;
+
+  // What the last frame handed to the timeline (for capture and statistics).
+  float lastTime = 0.0f;
+  MusicPosition lastPosition = 0;
+  bool stopSequenceDone = false;
+
+ private:
+  void StartSequence();
+  void Frame();
+  void StopSequence();
+};

@@ -1,0 +1,88 @@
+#include "engine/gl_display.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/report.h"
+
+void SetPerspectiveProjection(int width, int height) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  double aspect = static_cast<double>(width) / static_cast<double>(height == 0 ? 1 : height);
+  gluPerspective(45.0, aspect, static_cast<double>(0.1f), 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, int colourBits_,
+                           int fullscreen_, int refreshRate_) {
+  window = window_;
+  width = width_;
+  height = height_;
+  colourBits = colourBits_;
+  fullscreen = fullscreen_;
+  refreshRate = refreshRate_;
+
+  if (fullscreen != 0) {
+    int result = sys::ChangeDisplayMode(window, width, height, refreshRate);
+    if (result != 0) return result;
+  }
+
+  int depthBits = colourBits <= 16 ? 16 : 24;
+  switch (sys::CreateGLContext(window, colourBits, depthBits)) {
+    case sys::ContextResult::Ok: break;
+    case sys::ContextResult::NoPixelFormat: return ResultNoPixelFormat;
+    case sys::ContextResult::PixelFormatNotSet: return ResultPixelFormatNotSet;
+    case sys::ContextResult::NotCreated: return ResultContextNotCreated;
+    case sys::ContextResult::NotCurrent: contextMade = true; return ResultContextNotCurrent;
+  }
+  contextMade = true;
+
+  pixelFormat = sys::DescribeGLContext();
+  colourBits = pixelFormat.colourBits;
+  if (pixelFormat.generic) {
+    if (pixelFormat.accelerated) {
+      ReportError("OpenGL MCD detected!\n\nThis kind of driver has sometimes incompability issues.",
+                  Warning, "OpenGL", 81);
+    } else {
+      ReportError("No hardware acceleration detected!\n\nThis may degrade performance.", Warning,
+                  "OpenGL", 77);
+    }
+  }
+  ApplyWindowStyle(width, height);
+  return 0;
+}
+
+ResultCode GLDisplay::Close() {
+  if (fullscreen != 0) sys::RestoreDisplayMode(window);
+  if (contextMade) sys::DeleteGLContext();
+  contextMade = false;
+  return 0;
+}
+
+ResultCode GLDisplay::Resize(int width_, int height_) {
+  // The viewport is in GL pixels: on a high-DPI screen the drawable is larger
+  // than the client area it covers.
+  int viewportWidth = width_;
+  int viewportHeight = height_;
+  int clientWidth = 0, clientHeight = 0, drawableWidth = 0, drawableHeight = 0;
+  if (sys::GetClientSize(window, &clientWidth, &clientHeight) &&
+      sys::GetDrawableSize(window, &drawableWidth, &drawableHeight) && clientWidth > 0 &&
+      clientHeight > 0) {
+    viewportWidth = static_cast<int>(static_cast<long long>(width_) * drawableWidth / clientWidth);
+    viewportHeight = static_cast<int>(static_cast<long long>(height_) * drawableHeight / clientHeight);
+  }
+  glViewport(0, 0, viewportWidth, viewportHeight);
+  SetPerspectiveProjection(width_, height_);
+  return 0;
+}
+
+ResultCode GLDisplay::ApplyWindowStyle(int width_, int height_) {
+  width = width_;
+  height = height_;
+  sys::SetWindowMode(window, fullscreen != 0, width, height);
+  Resize(width, height);
+  return 0;
+}
+
+void GLDisplay::Swap() { sys::SwapBuffers(window); }
