@@ -1,0 +1,89 @@
+#pragma once
+// The scene library: loads 3D Studio (.3ds) files into Scene records and
+// animates them frame by frame.
+//
+// Typical use:
+//   SceneLibrary library(FlagHierarchy | FlagNormals | FlagSlerpRotation);
+//   Scene* scene; library.NewScene(&scene); library.LoadScene("makai.3ds", scene);
+//   each frame: library.SetFrame(f); library.UpdateScene(); draw from the records;
+//   library.FreeScene(scene); delete scene;
+//
+// Error policy: every operation returns a SceneResult (scene_records.h), 0 on
+// success. A load that fails leaves no partial data behind: a failed world
+// pass empties the world list, a failed keyframer pass empties the node list.
+// Hostile files (bad lengths, counts, indices, nesting) end in 3, never in a
+// read outside a record's arrays. The library object owns no scene; the
+// reading state is shared by all library objects (one file is read at a time,
+// on one thread).
+#include <cstdint>
+
+#include "scene3ds/scene_records.h"
+
+class SceneLibrary {
+ public:
+  explicit SceneLibrary(std::uint32_t flags);
+  ~SceneLibrary();  // forgets the current scene; frees nothing
+  SceneLibrary(const SceneLibrary&) = delete;
+  SceneLibrary& operator=(const SceneLibrary&) = delete;
+
+  Scene* scene = nullptr;   // the current scene (not owned)
+  std::uint32_t flags = 0;  // Flag... bits, fixed at construction
+
+  // --- Lifecycle and loading ---------------------------------------------
+  // A new empty scene owned by the caller (delete it after FreeScene); 1 when
+  // out of memory (*out is then nullptr).
+  SceneResult NewScene(Scene** out);
+  // 10 for nullptr (the current scene is kept), otherwise 0.
+  SceneResult SetScene(Scene* target);
+  // World pass: 5 bad extension, 2 not found, 3 damaged, 4 old version,
+  // 1 out of memory, 256 unresolved name; on failure the world list is empty.
+  // Earlier contents of `target` are forgotten, not freed.
+  SceneResult LoadWorld(const char* name, Scene* target);
+  // Keyframer pass, then frame 0 is set and updated. 9 when `target` has no
+  // world (no file is opened); on failure the node list is empty.
+  SceneResult LoadMotion(const char* name, Scene* target);
+  // LoadWorld, then LoadMotion when the first succeeded.
+  SceneResult LoadScene(const char* name, Scene* target);
+  // Free the world list / node list of `target` (10 when nullptr or empty).
+  SceneResult FreeWorld(Scene* target);
+  SceneResult FreeMotion(Scene* target);
+  // FreeWorld, then FreeMotion only when FreeWorld returned 0.
+  void FreeScene(Scene* target);
+
+  // 9 no scene or no nodes, 8 empty segment, 6 outside [start, end) or NaN.
+  SceneResult SetFrame(float frame);
+  // Scales every vertex by 1 / the scene's extent per axis; an axis of zero
+  // (or non-finite) extent, or a scene without vertices, is left unscaled.
+  SceneResult NormaliseScene();
+  void ComputeBoundingBoxes();
+  void ComputeNormals();  // linear in faces + vertices
+
+  // --- Lists -------------------------------------------------------------
+  SceneResult AddWorldEntry(std::uint32_t kind, void* record);
+  SceneResult AddNode(std::uint32_t kind, std::int32_t id, std::int32_t parentId, void* tracks,
+                      void* record);
+  // 9 no scene or no nodes, 256 unknown node; an unsupported combination is
+  // dropped (and freed) with 0; a replaced track is freed.
+  SceneResult AttachTrack(std::uint32_t trackKind, std::int32_t nodeId, Track* track);
+  // 9 no scene or empty world (*entry untouched); otherwise 0 and the first
+  // matching entry, or nullptr.
+  SceneResult FindByName(const char* name, WorldEntry** entry);
+  SceneResult FindById(std::int32_t id, WorldEntry** entry);
+
+  // --- Evaluation (track_eval.cpp) ----------------------------------------
+  // 6 for a negative or NaN frame, 10 for a missing or empty track; the
+  // output is written only on 0 (EvalHideTrack writes 0 on 10).
+  SceneResult EvalScalarTrack(Track* track, float frame, float* out);
+  SceneResult EvalVectorTrack(Track* track, float frame, Vector3* out);
+  SceneResult EvalColourTrack(Track* track, float frame, Vector3* out);
+  SceneResult EvalRotationTrack(Track* track, float frame, Quaternion* out);
+  SceneResult EvalHideTrack(Track* track, float frame, std::int32_t* out);
+  SceneResult EvalMorphTrack(Track* track, float frame, std::int32_t* from, std::int32_t* to,
+                             float* factor);
+
+  // --- Update (scene_update.cpp) -----------------------------------------
+  // 9 when there is no scene, no world or no nodes; otherwise 0.
+  SceneResult UpdateScene();
+  void TransformMeshes();
+  void RecomputeXformNormals(Mesh* mesh);  // linear in faces + vertices
+};

@@ -1,0 +1,191 @@
+// Loading, freeing and preparing scenes: the library's face towards the
+// effects.
+//
+// LoadScene reads the file twice through the vfs: the world pass, then the
+// keyframer pass, each opening the file anew. A failed pass frees what it
+// built (the world list, or the node list) and restores the library's
+// previous current scene; a library without one keeps the loaded scene
+// current, so the effects need not call SetScene.
+#include <cmath>
+#include <new>
+
+#include "scene3ds/normals.h"
+#include "scene3ds/scene_library.h"
+#include "scene3ds/world_reader.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+// The text after the first '.' equals "3DS" ignoring case.
+bool HasSceneExtension(const char* name) {
+  const char* dot = name;
+  while (*dot != '\0' && *dot != '.') ++dot;
+  if (*dot != '.') return false;
+  const char* extension = dot + 1;
+  const char expected[] = "3DS";
+  for (int i = 0; i < 4; ++i) {
+    char c = extension[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != expected[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SceneResult SceneLibrary::NewScene(Scene** out) {
+  if (out == nullptr) return SceneMissingArgument;
+  *out = new (std::nothrow) Scene{};
+  return *out != nullptr ? SceneOk : SceneOutOfMemory;
+}
+
+SceneResult SceneLibrary::LoadWorld(const char* name, Scene* target) {
+  if (name == nullptr || target == nullptr) return SceneMissingArgument;
+  Scene* saved = scene;
+  if (!HasSceneExtension(name)) return SceneBadExtension;
+  *target = Scene{};
+  const int handle = XF_Open(name);
+  if (handle == 0) return SceneOpenFailed;
+  SetScene(target);
+  const SceneResult result = ReadWorld(handle, this);
+  XF_Close(handle);
+  if (result != SceneOk) {
+    SetScene(saved);
+    FreeWorld(target);
+    return result;
+  }
+  ComputeBoundingBoxes();
+  if (flags & FlagNormals) ComputeNormals();
+  SetScene(saved);
+  return SceneOk;
+}
+
+SceneResult SceneLibrary::LoadMotion(const char* name, Scene* target) {
+  if (name == nullptr || target == nullptr) return SceneMissingArgument;
+  Scene* saved = scene;
+  if (target->worldFirst == nullptr) return SceneNoScene;
+  if (!HasSceneExtension(name)) return SceneBadExtension;
+  const int handle = XF_Open(name);
+  if (handle == 0) return SceneOpenFailed;
+  SetScene(target);
+  const SceneResult result = ReadMotion(handle, this);
+  XF_Close(handle);
+  if (result != SceneOk) {
+    SetScene(saved);
+    FreeMotion(target);
+    return result;
+  }
+  SetFrame(0.0f);
+  UpdateScene();
+  SetScene(saved);
+  return SceneOk;
+}
+
+SceneResult SceneLibrary::LoadScene(const char* name, Scene* target) {
+  const SceneResult result = LoadWorld(name, target);
+  if (result != SceneOk) return result;
+  return LoadMotion(name, target);
+}
+
+SceneResult SceneLibrary::FreeWorld(Scene* target) {
+  if (target == nullptr || target->worldFirst == nullptr) return SceneMissingArgument;
+  WorldEntry* entry = target->worldFirst;
+  while (entry != nullptr) {
+    WorldEntry* next = entry->next;
+    DeleteWorldRecord(entry->kind, entry->record);
+    delete entry;
+    entry = next;
+  }
+  target->worldFirst = target->worldLast = nullptr;
+  return SceneOk;
+}
+
+SceneResult SceneLibrary::FreeMotion(Scene* target) {
+  if (target == nullptr || target->nodeFirst == nullptr) return SceneMissingArgument;
+  KeyframerNode* node = target->nodeFirst;
+  while (node != nullptr) {
+    KeyframerNode* next = node->next;
+    DeleteTrackSet(node->kind, node->tracks);
+    delete node;
+    node = next;
+  }
+  target->nodeFirst = target->nodeLast = nullptr;
+  return SceneOk;
+}
+
+void SceneLibrary::FreeScene(Scene* target) {
+  if (FreeWorld(target) == SceneOk) FreeMotion(target);
+}
+
+SceneResult SceneLibrary::SetFrame(float frame) {
+  if (scene == nullptr || scene->nodeFirst == nullptr) return SceneNoScene;
+  if (scene->endFrame - scene->startFrame == 0.0f) return SceneEmptySegment;
+  if (!(scene->startFrame <= frame && frame < scene->endFrame)) return SceneFrameOutside;
+  scene->frame = frame;
+  return SceneOk;
+}
+
+void SceneLibrary::ComputeBoundingBoxes() {
+  if (scene == nullptr) return;
+  for (WorldEntry* entry = scene->worldFirst; entry != nullptr; entry = entry->next) {
+    if (entry->kind != WorldMesh) continue;
+    auto* mesh = static_cast<Mesh*>(entry->record);
+    if (mesh->vertexCount < 1) continue;
+    Vector3 low = mesh->vertices[0].position;
+    Vector3 high = low;
+    for (std::int32_t i = 1; i < mesh->vertexCount; ++i) {
+      const Vector3& p = mesh->vertices[i].position;
+      if (p.x < low.x) low.x = p.x;
+      if (p.y < low.y) low.y = p.y;
+      if (p.z < low.z) low.z = p.z;
+      if (p.x > high.x) high.x = p.x;
+      if (p.y > high.y) high.y = p.y;
+      if (p.z > high.z) high.z = p.z;
+    }
+    mesh->bboxMin = low;
+    mesh->bboxMax = high;
+  }
+}
+
+void SceneLibrary::ComputeNormals() {
+  if (scene == nullptr) return;
+  for (WorldEntry* entry = scene->worldFirst; entry != nullptr; entry = entry->next) {
+    if (entry->kind == WorldMesh) ComputeMeshNormals(static_cast<Mesh*>(entry->record), false);
+  }
+}
+
+SceneResult SceneLibrary::NormaliseScene() {
+  if (scene == nullptr) return SceneNoScene;
+  Vector3 low{1.0e38f, 1.0e38f, 1.0e38f};
+  Vector3 high{-1.0e38f, -1.0e38f, -1.0e38f};
+  for (WorldEntry* entry = scene->worldFirst; entry != nullptr; entry = entry->next) {
+    if (entry->kind != WorldMesh) continue;
+    const auto* mesh = static_cast<const Mesh*>(entry->record);
+    for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
+      const Vector3& p = mesh->vertices[i].position;
+      if (p.x < low.x) low.x = p.x;
+      if (p.y < low.y) low.y = p.y;
+      if (p.z < low.z) low.z = p.z;
+      if (p.x > high.x) high.x = p.x;
+      if (p.y > high.y) high.y = p.y;
+      if (p.z > high.z) high.z = p.z;
+    }
+  }
+  // An axis without extent (flat scene, single point, no vertices at all)
+  // has no finite reciprocal: it keeps its scale instead of becoming
+  // infinite or NaN.
+  auto reciprocal = [](float extent) {
+    const float k = 1.0f / extent;
+    return extent > 0.0f && std::isfinite(k) ? k : 1.0f;
+  };
+  const Vector3 k{reciprocal(high.x - low.x), reciprocal(high.y - low.y), reciprocal(high.z - low.z)};
+  for (WorldEntry* entry = scene->worldFirst; entry != nullptr; entry = entry->next) {
+    if (entry->kind != WorldMesh) continue;
+    auto* mesh = static_cast<Mesh*>(entry->record);
+    for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
+      Vector3Mul(&mesh->vertices[i].position, &k, &mesh->vertices[i].position);
+    }
+  }
+  ComputeBoundingBoxes();
+  return SceneOk;
+}
