@@ -20,19 +20,55 @@ bool EqualIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Directory listings used for letter-case matching, kept while the
+// directory's modification time stays the same: a missing name is looked up
+// on every search-path step, and rescanning the same directory each time
+// would cost more than the read itself.
+struct Listing {
+  std::string directory;
+  timespec modified;
+  std::vector<std::string> names;  // sorted
+};
+constexpr std::size_t MaxListings = 16;
+std::vector<Listing> listings;
+
+const Listing* ListDirectory(const std::string& directory) {
+  const std::string path = directory.empty() ? "." : directory;
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return nullptr;
+  for (const Listing& listing : listings) {
+    if (listing.directory == path && listing.modified.tv_sec == info.st_mtim.tv_sec &&
+        listing.modified.tv_nsec == info.st_mtim.tv_nsec) {
+      return &listing;
+    }
+  }
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return nullptr;
+  Listing listing{path, info.st_mtim, {}};
+  while (const dirent* entry = readdir(dir)) listing.names.emplace_back(entry->d_name);
+  closedir(dir);
+  std::sort(listing.names.begin(), listing.names.end());
+  for (Listing& old : listings) {
+    if (old.directory == path) {
+      old = std::move(listing);
+      return &old;
+    }
+  }
+  if (listings.size() >= MaxListings) listings.erase(listings.begin());
+  listings.push_back(std::move(listing));
+  return &listings.back();
+}
+
 // The entry of `directory` whose name equals `component` ignoring case, the
 // first in name order so that the choice does not depend on the directory's
 // internal order; empty when there is none.
 std::string FindIgnoringCase(const std::string& directory, const std::string& component) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (!dir) return {};
-  std::vector<std::string> matches;
-  while (const dirent* entry = readdir(dir)) {
-    if (EqualIgnoringCase(entry->d_name, component.c_str())) matches.emplace_back(entry->d_name);
+  const Listing* listing = ListDirectory(directory);
+  if (!listing) return {};
+  for (const std::string& name : listing->names) {
+    if (EqualIgnoringCase(name.c_str(), component.c_str())) return name;
   }
-  closedir(dir);
-  if (matches.empty()) return {};
-  return *std::min_element(matches.begin(), matches.end());
+  return {};
 }
 
 // Rebuilds `path` component by component, fixing the letter case of each one

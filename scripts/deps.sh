@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the show, its tools and its tests need.
+#   scripts/deps.sh          what playing the show needs
+#   scripts/deps.sh --test   also what the tests, benchmarks and fuzzing need
+set -euo pipefail
+
+play_packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libopenmpt-dev libpng-dev zlib1g-dev
+  libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  xvfb xauth ffmpeg
+)
+test_packages=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xdotool x11-utils imagemagick sox openmpt123
+  libphysfs-dev lib3ds-dev libassimp-dev
+)
+
+packages=("${play_packages[@]}")
+if [[ "${1:-}" == "--test" ]]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then exit 0; fi
+
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the show needs, builds it with its data, and plays it.
+# Arguments are passed to the show (for example -nofs for a window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF
+cmake --build build -j"$(nproc)"
+
+show=build/show
+if [[ ! -x $show/grelbit ]]; then
+  echo "The data was built into $show (res/ and res.vtl), but the show's program is not part of"
+  echo "this version yet, so there is nothing to play."
+  exit 0
+fi
+cd "$show"
+exec ./grelbit "$@"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the tests need, then builds and runs every test twice:
+#   build/       the normal build (gcc): unit and end-to-end tests
+#   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer:
+#                the same tests, plus a short smoke run of every fuzz target
+# Set GRELBIT_SKIP_ASAN=1 to run only the first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh --test
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
+
+if [[ "${GRELBIT_SKIP_ASAN:-0}" != 1 ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGRELBIT_SANITIZE=ON -DGRELBIT_BENCH=OFF
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+fi
