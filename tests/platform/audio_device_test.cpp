@@ -42,16 +42,16 @@ TEST(AudioDevice, PlaysInRealTimeToTheDiskDriverAndReportsTheHeardPosition) {
   setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
   ASSERT_NE(BASS_Init(-1, kRate, 16, nullptr), 0) << "error " << BASS_ErrorGetCode();
   ASSERT_NE(BASS_Start(), 0);
-  TestModuleSpec spec;
-  spec.orders = 2;
-  std::vector<std::uint8_t> module = MakeTestModule(spec);
+  TestModuleShape shape;
+  shape.orders = 2;
+  std::vector<std::uint8_t> module = MakeTestModule(shape);
   HMUSIC music = BASS_MusicLoad(1, module.data(), 0, static_cast<std::uint32_t>(module.size()), 1);
   ASSERT_NE(music, 0u);
   ASSERT_NE(BASS_MusicPlay(music), 0);
 
   // Poll as the show does, once a "frame", until the music ends; the song
   // lasts 1.25 s, so a generous limit only guards against a hang.
-  const double songSeconds = 2 * 64 * TestModuleRowFrames(spec, kRate) / kRate;
+  const double songSeconds = 2 * 64 * TestModuleRowFrames(shape, kRate) / kRate;
   auto start = std::chrono::steady_clock::now();
   std::uint32_t last = 0;
   int polls = 0;

@@ -61,10 +61,10 @@ TEST_F(OfflineAudio, PlaysEveryOrderInTurnAndEndsWithoutJumpingBackToOrderZero) 
   // song ends; the plain one ends at its last row.
   for (bool jumpBack : {false, true}) {
     SCOPED_TRACE(jumpBack ? "song jumping back to order 0" : "song ending at its last row");
-    TestModuleSpec spec;
-    spec.orders = 4;
-    spec.jumpBack = jumpBack;
-    HMUSIC music = Load(MakeTestModule(spec));
+    TestModuleShape shape;
+    shape.orders = 4;
+    shape.jumpBack = jumpBack;
+    HMUSIC music = Load(MakeTestModule(shape));
     ASSERT_NE(music, 0u);
     EXPECT_EQ(BASS_ChannelIsActive(music), AudioChannelStopped) << "loaded, never started";
     ASSERT_NE(BASS_MusicPlay(music), 0);
@@ -78,7 +78,7 @@ TEST_F(OfflineAudio, PlaysEveryOrderInTurnAndEndsWithoutJumpingBackToOrderZero) 
           << "position went backwards at step " << i;
     EXPECT_EQ(seen.back(), (Position{3, 63}));
     // About 4 orders x 64 rows x 432 frames at 30 video frames a second.
-    double expectedSteps = 4 * 64 * TestModuleRowFrames(spec, kRate) / kRate * 30;
+    double expectedSteps = 4 * 64 * TestModuleRowFrames(shape, kRate) / kRate * 30;
     EXPECT_NEAR(static_cast<double>(seen.size()), expectedSteps, 2.0);
     // Polling on after the end keeps the last row.
     std::vector<std::int16_t> more(2 * 4410);
@@ -91,10 +91,10 @@ TEST_F(OfflineAudio, PlaysEveryOrderInTurnAndEndsWithoutJumpingBackToOrderZero) 
 }
 
 TEST_F(OfflineAudio, PositionIsTheRowOfTheLastSampleRendered) {
-  TestModuleSpec spec;
-  HMUSIC music = Load(MakeTestModule(spec));
+  TestModuleShape shape;
+  HMUSIC music = Load(MakeTestModule(shape));
   ASSERT_NE(BASS_MusicPlay(music), 0);
-  const double rowFrames = TestModuleRowFrames(spec, kRate);
+  const double rowFrames = TestModuleRowFrames(shape, kRate);
   // Render up to the middle of rows 10, 37 and 64 (= order 1, row 0).
   std::uint64_t rendered = 0;
   for (int row : {10, 37, 64}) {
@@ -111,11 +111,11 @@ TEST_F(OfflineAudio, PositionIsTheRowOfTheLastSampleRendered) {
 }
 
 TEST_F(OfflineAudio, RendersTheSameSamplesEveryTimeAndKeepsItsOwnCopyOfTheModule) {
-  TestModuleSpec spec;
-  spec.orders = 2;
+  TestModuleShape shape;
+  shape.orders = 2;
   std::vector<std::int16_t> first, second;
   {
-    std::vector<std::uint8_t> bytes = MakeTestModule(spec);
+    std::vector<std::uint8_t> bytes = MakeTestModule(shape);
     HMUSIC music = Load(bytes);
     ASSERT_NE(music, 0u);
     // The caller frees its bytes right after the load.

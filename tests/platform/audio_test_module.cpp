@@ -26,8 +26,8 @@ void PutCell(std::uint8_t* cell, int sample, std::uint16_t period, int effect, i
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeTestModule(const TestModuleSpec& spec) {
-  const int orders = std::clamp(spec.orders, 1, 64);
+std::vector<std::uint8_t> MakeTestModule(const TestModuleShape& shape) {
+  const int orders = std::clamp(shape.orders, 1, 64);
   const std::size_t headerSize = 20 + 31 * 30 + 1 + 1 + 128 + 4;
   const std::size_t patternSize = kRows * kChannels * 4;
   std::vector<std::uint8_t> out(headerSize + orders * patternSize + kSampleBytes, 0);
@@ -52,12 +52,12 @@ std::vector<std::uint8_t> MakeTestModule(const TestModuleSpec& spec) {
     std::uint8_t* pattern = out.data() + headerSize + p * patternSize;
     for (int row = 0; row < kRows; ++row) {
       std::uint8_t* cells = pattern + row * kChannels * 4;
-      if (!spec.silent && row % 8 == 0) PutCell(cells, 1, static_cast<std::uint16_t>(kPeriodC >> (row % 16 ? 1 : 0)), 0, 0);
+      if (!shape.silent && row % 8 == 0) PutCell(cells, 1, static_cast<std::uint16_t>(kPeriodC >> (row % 16 ? 1 : 0)), 0, 0);
       if (p == 0 && row == 0) {
-        PutCell(cells + 4, 0, 0, 0xF, spec.speed);
-        PutCell(cells + 8, 0, 0, 0xF, spec.tempo);
+        PutCell(cells + 4, 0, 0, 0xF, shape.speed);
+        PutCell(cells + 8, 0, 0, 0xF, shape.tempo);
       }
-      if (spec.jumpBack && p == orders - 1 && row == kRows - 1) PutCell(cells + 12, 0, 0, 0xB, 0);
+      if (shape.jumpBack && p == orders - 1 && row == kRows - 1) PutCell(cells + 12, 0, 0, 0xB, 0);
     }
   }
 
@@ -66,6 +66,6 @@ std::vector<std::uint8_t> MakeTestModule(const TestModuleSpec& spec) {
   return out;
 }
 
-double TestModuleRowFrames(const TestModuleSpec& spec, std::uint32_t rate) {
-  return rate * spec.speed * 2.5 / spec.tempo;
+double TestModuleRowFrames(const TestModuleShape& shape, std::uint32_t rate) {
+  return rate * shape.speed * 2.5 / shape.tempo;
 }

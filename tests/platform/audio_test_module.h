@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-struct TestModuleSpec {
+struct TestModuleShape {
   int orders = 3;          // 1..64
   int speed = 1;           // ticks per row, 1..31
   int tempo = 255;         // 32..255
@@ -16,7 +16,7 @@ struct TestModuleSpec {
   bool silent = false;     // no notes at all
 };
 
-std::vector<std::uint8_t> MakeTestModule(const TestModuleSpec& spec = TestModuleSpec{});
+std::vector<std::uint8_t> MakeTestModule(const TestModuleShape& shape = TestModuleShape{});
 
 // Frames one row lasts at `rate` Hz: speed * 2.5 / tempo seconds.
-double TestModuleRowFrames(const TestModuleSpec& spec, std::uint32_t rate);
+double TestModuleRowFrames(const TestModuleShape& shape, std::uint32_t rate);

@@ -1,0 +1,124 @@
+#include "engine/music_player.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/packed_module.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+// Closes the file on every way out of Load.
+class OpenFile {
+ public:
+  explicit OpenFile(int handle) : handle_(handle) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Get() const { return handle_; }
+  void Close() {
+    if (handle_ != 0) XF_Close(handle_);
+    handle_ = 0;
+  }
+
+ private:
+  int handle_;
+};
+
+// Bytes from the current position to the end; the position is kept.
+std::uint64_t RemainingBytes(int handle) {
+  int here = XF_Tell(handle);
+  if (!XF_SeekFromEnd(handle, 0)) return 0;
+  int end = XF_Tell(handle);
+  XF_Seek(handle, static_cast<unsigned>(here));
+  return end > here ? static_cast<std::uint64_t>(end - here) : 0;
+}
+
+}  // namespace
+
+MusicPlayer::~MusicPlayer() {
+  if (state != Empty) SetState(0);
+}
+
+ResultCode MusicPlayer::Load(const char* fileName) {
+  OpenFile file(XF_Open(fileName));
+  if (file.Get() == 0) return RESULT_FILE_NOT_FOUND;
+
+  // A terminated buffer filled beforehand, so a short file compares unequal.
+  char magic[sizeof PackedModuleMagic + 1] = "xxxxxx";
+  if (!XF_Read(magic, sizeof PackedModuleMagic, file.Get()) ||
+      std::memcmp(magic, PackedModuleMagic, sizeof PackedModuleMagic) != 0)
+    return E_INVALIDARG;
+
+  // A short file leaves a size at 0, which the checks below refuse.
+  std::uint8_t sizes[8] = {};
+  if (XF_Read(sizes, 4, file.Get())) XF_Read(sizes + 4, 4, file.Get());
+  PackedModuleHeader header = DecodePackedSizes(sizes);
+  // The sizes come from the file: check them against it before allocating.
+  if (Failed(CheckPackedSizes(header, RemainingBytes(file.Get())))) return E_INVALIDARG;
+
+  // Never zero-sized, so a module of U = 0 still has a real buffer.
+  std::unique_ptr<std::uint8_t[]> moduleBytes(new (std::nothrow) std::uint8_t[header.unpackedSize ? header.unpackedSize : 1]);
+  std::unique_ptr<std::uint8_t[]> payload(new (std::nothrow) std::uint8_t[header.packedSize]);
+  if (!moduleBytes || !payload) return E_OUTOFMEMORY;
+
+  if (!XF_Read(payload.get(), header.packedSize, file.Get())) return E_INVALIDARG;
+  file.Close();
+
+  if (Failed(UnscrambleAndInflate(payload.get(), header.packedSize, moduleBytes.get(), header.unpackedSize)))
+    return E_INVALIDARG;
+  payload.reset();
+
+  HMUSIC loaded = BASS_MusicLoad(1, moduleBytes.get(), 0, header.unpackedSize, 1);
+  // The library keeps its own copy.
+  moduleBytes.reset();
+  if (loaded == 0) return BASS_ErrorGetCode();
+  // A module already held would otherwise be lost behind the new handle.
+  if (state != Empty) Unload();
+  module = loaded;
+  state = Stopped;
+  return S_OK;
+}
+
+void MusicPlayer::Play() {
+  if (state == Stopped || state == Paused) {
+    BASS_MusicPlay(module);
+    state = Playing;
+  }
+}
+
+void MusicPlayer::Stop() {
+  if (state == Playing || state == Paused) {
+    BASS_ChannelStop(module);
+    state = Stopped;
+  }
+}
+
+void MusicPlayer::TogglePause() {
+  if (state == Playing) {
+    BASS_ChannelPause(module);
+    state = Paused;
+  } else if (state == Paused) {
+    BASS_ChannelResume(module);
+    state = Playing;
+  }
+}
+
+void MusicPlayer::Unload() {
+  if (state == Empty) return;
+  BASS_ChannelStop(module);
+  BASS_MusicFree(module);
+  module = 0;
+  state = Empty;
+}
+
+void MusicPlayer::SetState(unsigned target) {
+  switch (target) {
+    case 0: Unload(); break;
+    case 1: Stop(); break;
+    case 2: Play(); break;
+    case 3: TogglePause(); break;
+    default: break;
+  }
+}
