@@ -1,0 +1,7 @@
+# Reports and the shell against the null system backend.
+grelbit_add_gtest(report_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
+  LIBS grelbit_report grelbit_system_null)
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/engine/music_player.cpp)
+  grelbit_add_gtest(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
+    LIBS grelbit_shell grelbit_show_test_music grelbit_system_null)
+endif()

@@ -1,0 +1,311 @@
+// The shell against the null system backend: the window procedure's message
+// table, the loop and its active flag, start-up failures and whole runs of
+// the show with the real engine (no GL context, the dummy audio driver).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/report.h"
+#include "app/shell.h"
+#include "app/shell_state.h"
+#include "platform/audio_library.h"
+#include "platform/system_null.h"
+#include "test_module.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+struct Offer {
+  std::uint32_t id;
+  std::uintptr_t wParam;
+};
+
+std::vector<Offer> g_offers;
+int g_idles = 0;
+int g_handledResult = 0;
+
+class RecordingStage : public Stage {
+ public:
+  int HandleMessage(sys::WindowHandle, std::uint32_t message, std::uintptr_t wParam,
+                    std::intptr_t) override {
+    g_offers.push_back({message, wParam});
+    return g_handledResult;
+  }
+  void Idle() override {
+    ++g_idles;
+    if (g_idles == 3) sys::PostQuitMessage(0);
+  }
+};
+
+Stage* MakeRecordingStage() { return new RecordingStage(); }
+Stage* MakeNoStage() { return nullptr; }
+
+bool Offered(std::uint32_t id) {
+  for (const Offer& offer : g_offers) {
+    if (offer.id == id) return true;
+  }
+  return false;
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sys::null::Reset();
+    g_offers.clear();
+    g_idles = 0;
+    g_handledResult = 0;
+    SetStageFactory(MakeRecordingStage);
+  }
+  void TearDown() override {
+    SetStageFactory(nullptr);
+    AppShutdown();
+    sys::null::Reset();
+    Shell() = ShellState{};
+    XF_Shutdown();
+  }
+  // Window and AppInit as RunShow makes them, without the loop.
+  void Start(std::vector<const char*> args) {
+    args_ = args;
+    SetOptionArgumentsForTest();
+    ASSERT_TRUE(sys::Init());
+    Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, WndProc);
+    ASSERT_NE(Shell().mainWindow, nullptr);
+    AppInit();
+  }
+  void SetOptionArgumentsForTest();
+  std::vector<const char*> args_;
+};
+
+}  // namespace
+
+#include "app/options.h"
+
+namespace {
+
+void ShellTest::SetOptionArgumentsForTest() {
+  SetOptionArguments(static_cast<int>(args_.size()), args_.data());
+}
+
+TEST_F(ShellTest, MessageTable) {
+  Start({"grelbit"});  // fullscreen: the windowed flag is 0
+  sys::WindowHandle window = Shell().mainWindow;
+  EXPECT_EQ(Shell().activeFlag, 1);  // the new window is the active one
+  EXPECT_EQ(sys::null::Log()[1], "ShowCursor 0");  // WM_CREATE hid the cursor
+
+  struct Case {
+    std::uint32_t id;
+    std::uintptr_t wParam;
+    std::intptr_t result;
+    bool offered;
+  };
+  const Case fullscreen[] = {
+      {sys::MsgSysCommand, sys::SysCommandSize, 1, false},
+      {sys::MsgSysCommand, sys::SysCommandMove, 1, false},
+      {sys::MsgSysCommand, sys::SysCommandMaximize, 1, false},
+      {sys::MsgSysCommand, sys::SysCommandMonitorPower, 1, false},
+      {sys::MsgSysCommand, sys::SysCommandMove + 2, 0, true},  // compared whole, not masked
+      {sys::MsgSysCommand, 0xF020, 0, true},                   // minimise is not refused
+      {sys::MsgKeyDown, sys::KeyEscape, 0, true},
+      {sys::MsgSize, 0, 0, true},
+      {sys::MsgActivate, 0, 0, true},
+  };
+  for (const Case& c : fullscreen) {
+    g_offers.clear();
+    EXPECT_EQ(WndProc(window, c.id, c.wParam, 0), c.result) << std::hex << c.id << " " << c.wParam;
+    EXPECT_EQ(Offered(c.id), c.offered) << std::hex << c.id << " " << c.wParam;
+  }
+  EXPECT_EQ(Shell().activeFlag, 0);
+  WndProc(window, sys::MsgActivate, 0x10001, 0);  // only the low word counts
+  EXPECT_EQ(Shell().activeFlag, 1);
+
+  // Windowed, the four commands take their default course through the stage.
+  Shell().windowedFlag = 1;
+  g_offers.clear();
+  EXPECT_EQ(WndProc(window, sys::MsgSysCommand, sys::SysCommandMove, 0), 0);
+  EXPECT_TRUE(Offered(sys::MsgSysCommand));
+
+  // A stage that handles a message makes the procedure return 1.
+  g_handledResult = 1;
+  EXPECT_EQ(WndProc(window, sys::MsgKeyDown, 'A', 0), 1);
+  g_handledResult = 0;
+
+  // Close destroys the window; destroy posts the quit; neither is offered.
+  g_offers.clear();
+  EXPECT_EQ(WndProc(window, sys::MsgClose, 0, 0), 0);
+  EXPECT_FALSE(Offered(sys::MsgClose));
+  EXPECT_FALSE(Offered(sys::MsgDestroy));
+  EXPECT_EQ(sys::MainWindow(), nullptr);
+  sys::Message message;
+  ASSERT_TRUE(sys::PeekMessage(&message));
+  EXPECT_EQ(message.id, sys::MsgQuit);
+  EXPECT_EQ(message.wParam, 0u);
+}
+
+TEST_F(ShellTest, LoopGivesIdleTimeOnlyWhileActive) {
+  Start({"grelbit", "-NOFS"});
+  EXPECT_NE(Shell().windowedFlag, 0);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(g_idles, 3);  // the stage posts the quit on its third idle call
+}
+
+TEST_F(ShellTest, QuitFetchedWhileInactiveEndsTheLoopWithoutAnotherIdle) {
+  Start({"grelbit", "-nofs"});
+  sys::PostMessage({Shell().mainWindow, sys::MsgActivate, 0, 0});
+  sys::PostMessage({Shell().mainWindow, sys::MsgKeyDown, 'A', 0});
+  sys::PostQuitMessage(0);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(g_idles, 0);
+  EXPECT_TRUE(Offered(sys::MsgKeyDown));  // delivered while blocked in GetMessage
+}
+
+TEST_F(ShellTest, StageIndexGuardIsACriticalReport) {
+  Start({"grelbit"});
+  CurrentStageIndex() = 1;
+  ::testing::internal::CaptureStderr();
+  AppIdle();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  CurrentStageIndex() = 0;
+  EXPECT_NE(err.find("File: main, line #18\n\nDangerous: Stage number is too big!!!"), std::string::npos);
+  EXPECT_EQ(g_idles, 0);
+  EXPECT_EQ(RunMessageLoop(), CriticalExitStatus);
+}
+
+TEST_F(ShellTest, EngineCreationFailureSkipsTheLoopWithStatus1) {
+  SetStageFactory(MakeNoStage);
+  ::testing::internal::CaptureStderr();
+  Start({"grelbit"});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("File: main, line #64\n\nMain engine creation failed!!!"), std::string::npos);
+  EXPECT_EQ(RunMessageLoop(), CriticalExitStatus);
+  EXPECT_EQ(g_idles, 0);
+}
+
+TEST_F(ShellTest, NoAudioDeviceIsTheNoDriverReport) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ::testing::internal::CaptureStderr();
+  Start({"grelbit"});
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("File: main, line #39\n\nBASS output system initialization failed.\n"
+                     "There is no available device driver."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(StageSlot(0), nullptr);  // returned before creating the stage
+  EXPECT_EQ(RunMessageLoop(), CriticalExitStatus);
+}
+
+// Whole runs of the show through RunShow, with the real engine.
+class ShowRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sys::null::Reset();
+    dir_ = ::testing::TempDir() + "grelbit_show_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+    rootArg_ = dir_;
+  }
+  void TearDown() override {
+    sys::null::Reset();
+    XF_Shutdown();
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  int Run(std::vector<const char*> extra) {
+    std::vector<const char*> args = {"grelbit", "-rootpath", rootArg_.c_str()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    ::testing::internal::CaptureStderr();
+    int status = RunShow(static_cast<int>(args.size()), args.data());
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+  int Count(const std::string& line) {
+    int n = 0;
+    for (const std::string& entry : sys::null::Log()) n += entry == line;
+    return n;
+  }
+  std::string dir_;
+  std::string rootArg_;
+  std::string err_;
+};
+
+TEST_F(ShowRunTest, MissingMusicGivesOneFrameAndANormalEnd) {
+  EXPECT_EQ(Run({"-nofs"}), 0);
+  EXPECT_EQ(err_.find("CRITICAL"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("INFO: 'NoFullscreen' option has been chosen.\n"), std::string::npos);
+  const std::vector<std::string> expected = {
+      "CreateMainWindow Vantorel Grelbit 640x480", "ShowCursor 0",
+      "Debug INFO: 'NoFullscreen' option has been chosen.\n",
+      "CreateGLContext 16/16", "SetWindowMode windowed 640x480",
+      "SwapBuffers",  // the black frame while loading
+      "SwapBuffers",  // the one frame
+      "DeleteGLContext"};
+  EXPECT_EQ(sys::null::Log(), expected);
+}
+
+TEST_F(ShowRunTest, CorruptMusicIsTheInvalidArgumentReportWithStatus1) {
+  std::FILE* file = std::fopen((dir_ + "/filter.pfarc").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("PFARC1 but nothing sensible follows", file);
+  std::fclose(file);
+  EXPECT_EQ(Run({"-nofs"}), CriticalExitStatus);
+  EXPECT_EQ(Count("Dialog Critical: File: Engine, line #103\n\n"
+                  "One or more of the arguments passed in is invalid."),
+            1);
+  EXPECT_EQ(Count("SwapBuffers"), 1);  // only the black frame
+}
+
+TEST_F(ShowRunTest, FullscreenWithoutTheModeIsTheBadModeReport) {
+  sys::null::Control().displayModeResult = -2;
+  EXPECT_EQ(Run({}), CriticalExitStatus);
+  EXPECT_EQ(Count("ChangeDisplayMode 640x480@85"), 1);
+  EXPECT_EQ(Count("Dialog Critical: File: Engine, line #94\n\nThe graphics mode is not supported."), 1);
+  EXPECT_EQ(Count("CreateGLContext 16/16"), 0);
+}
+
+TEST_F(ShowRunTest, SoftwareRendererWarnsOnceAndTheShowGoesOn) {
+  sys::null::Control().pixelFormat = sys::PixelFormat{24, 24, true, false};
+  EXPECT_EQ(Run({"/nofs"}), 0);
+  EXPECT_EQ(Count("Dialog Warning: File: OpenGL, line #77\n\n"
+                  "No hardware acceleration detected!\n\nThis may degrade performance."),
+            1);
+  sys::null::Reset();
+  sys::null::Control().pixelFormat = sys::PixelFormat{24, 24, true, true};
+  EXPECT_EQ(Run({"/nofs"}), 0);
+  EXPECT_EQ(Count("Dialog Warning: File: OpenGL, line #81\n\n"
+                  "OpenGL MCD detected!\n\nThis kind of driver has sometimes incompability issues."),
+            1);
+}
+
+TEST_F(ShowRunTest, ContextFailuresHaveTheirOwnCodes) {
+  struct Case {
+    sys::ContextResult result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {sys::ContextResult::NoPixelFormat, "OpenGL: Cannot find desired pixel format."},
+      {sys::ContextResult::PixelFormatNotSet, "OpenGL: Cannot set pixel format."},
+      {sys::ContextResult::NotCreated, "OpenGL: Cannot create context."},
+      {sys::ContextResult::NotCurrent, "OpenGL: Cannot make context current."},
+  };
+  for (const Case& c : cases) {
+    sys::null::Reset();
+    sys::null::Control().contextResult = c.result;
+    EXPECT_EQ(Run({"-nofs"}), CriticalExitStatus);
+    EXPECT_EQ(Count(std::string("Dialog Critical: File: Engine, line #94\n\n") + c.message), 1) << c.message;
+  }
+}
+
+TEST_F(ShowRunTest, PackedMusicPlaysToItsEndAndTheShowStopsByItself) {
+  TestModuleSettings settings;
+  settings.orders = 1;
+  ASSERT_TRUE(WritePackedTestModule(dir_ + "/filter.pfarc", settings));
+  EXPECT_EQ(Run({"-nofs"}), 0);
+  EXPECT_EQ(err_.find("CRITICAL"), std::string::npos) << err_;
+  // One order at tempo 255 lasts about 0.63 s: many frames, then the stop.
+  EXPECT_GT(Count("SwapBuffers"), 3);
+  EXPECT_EQ(sys::null::Log().back(), "DeleteGLContext");
+}
+
+}  // namespace
