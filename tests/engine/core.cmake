@@ -1,0 +1,3 @@
+# The engine, display and frame timer against the null system backend.
+grelbit_add_gtest(core_engine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_engine_test.cpp
+  LIBS grelbit_core grelbit_report grelbit_show_test_music grelbit_system_null)

@@ -1,0 +1,233 @@
+// The engine's state machine and sequences, the display's failure results
+// and the frame timer, against the null system backend (no GL context: the
+// GL calls do nothing) and the dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/shell_state.h"
+#include "demo/timeline.h"
+#include "engine/engine.h"
+#include "engine/frame_timer.h"
+#include "engine/gl_display.h"
+#include "engine/music_player.h"
+#include "platform/audio_library.h"
+#include "platform/system_null.h"
+#include "test_module.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+std::intptr_t Procedure(sys::WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
+                        std::intptr_t lParam) {
+  return sys::DefWindowProc(window, id, wParam, lParam);
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sys::null::Reset();
+    ASSERT_TRUE(sys::Init());
+    Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, Procedure);
+    Shell().windowedFlag = 1;
+    ASSERT_NE(BASS_Init(-1, 44100, 16, nullptr), 0);
+    BASS_Start();
+    dir_ = ::testing::TempDir() + "grelbit_engine_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+    XF_SetSearchPath(dir_.c_str());
+    sys::null::Log().clear();
+  }
+  void TearDown() override {
+    BASS_Free();
+    XF_Shutdown();
+    sys::null::Reset();
+    Shell() = ShellState{};
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  bool QuitPosted() {
+    sys::Message message;
+    return sys::PeekMessage(&message) && message.id == sys::MsgQuit;
+  }
+  int Count(const std::string& line) {
+    int n = 0;
+    for (const std::string& entry : sys::null::Log()) n += entry == line;
+    return n;
+  }
+  std::string dir_;
+};
+
+TEST_F(EngineTest, ConstructionOwnsFourPartsAndStartsInStarting) {
+  Engine engine;
+  EXPECT_TRUE(engine.Complete());
+  EXPECT_EQ(engine.state, Starting);
+  EXPECT_EQ(engine.music->State(), MusicPlayer::Empty);
+  EXPECT_TRUE(sys::null::Log().empty());  // nothing touches the display before the first idle
+}
+
+TEST_F(EngineTest, StartFrameAndEscapeStopSequence) {
+  ASSERT_TRUE(WritePackedTestModule(dir_ + "/filter.pfarc"));
+  Engine engine;
+  engine.Idle();
+  ASSERT_EQ(engine.state, Running);
+  EXPECT_EQ(engine.music->State(), MusicPlayer::Playing);
+  EXPECT_EQ(sys::null::Log(), (std::vector<std::string>{"CreateGLContext 16/16",
+                                                        "SetWindowMode windowed 640x480", "SwapBuffers"}));
+  engine.Idle();
+  EXPECT_EQ(engine.state, Running);
+  EXPECT_EQ(Count("SwapBuffers"), 2);
+  EXPECT_GE(engine.lastTime, 0.0f);
+
+  // Escape: the next idle call runs the stop sequence.
+  EXPECT_EQ(engine.HandleMessage(Shell().mainWindow, sys::MsgKeyDown, sys::KeyEscape, 0), 0);
+  EXPECT_EQ(engine.state, Stopping);
+  EXPECT_FALSE(QuitPosted());
+  engine.Idle();
+  EXPECT_EQ(engine.music->State(), MusicPlayer::Stopped);
+  EXPECT_EQ(sys::null::Log().back(), "DeleteGLContext");
+  EXPECT_TRUE(QuitPosted());
+  // A second idle call in Stopping does not run it again.
+  std::size_t logged = sys::null::Log().size();
+  engine.Idle();
+  EXPECT_EQ(sys::null::Log().size(), logged);
+  EXPECT_FALSE(QuitPosted());
+  EXPECT_EQ(engine.state, Stopping);
+}
+
+TEST_F(EngineTest, EscapeBeforeTheFirstIdleStopsPartsThatNeverStarted) {
+  Engine engine;
+  engine.HandleMessage(Shell().mainWindow, sys::MsgKeyDown, sys::KeyEscape, 0);
+  engine.Idle();
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_EQ(Count("CreateGLContext 16/16"), 0);
+  EXPECT_EQ(Count("DeleteGLContext"), 0);
+  EXPECT_EQ(engine.music->State(), MusicPlayer::Empty);
+}
+
+TEST_F(EngineTest, OtherKeysAndMessagesAreNotHandled) {
+  Engine engine;
+  EXPECT_EQ(engine.HandleMessage(Shell().mainWindow, sys::MsgKeyDown, sys::KeyReturn, 0), 0);
+  EXPECT_EQ(engine.HandleMessage(Shell().mainWindow, sys::MsgKeyDown, sys::KeyEscape + 0x100, 0), 0);
+  // A size before the display is open only sets GL state that has no context.
+  EXPECT_EQ(engine.HandleMessage(Shell().mainWindow, sys::MsgSize, 0, (480 << 16) | 640), 0);
+  EXPECT_EQ(engine.state, Starting);
+}
+
+TEST_F(EngineTest, MissingMusicEndsAfterOneFrame) {
+  Engine engine;
+  engine.Idle();
+  ASSERT_EQ(engine.state, Running);
+  EXPECT_FALSE(QuitPosted());
+  engine.Idle();  // the frame is drawn and swapped before the end is noticed
+  EXPECT_EQ(Count("SwapBuffers"), 2);
+  EXPECT_EQ(engine.state, Stopping);
+  engine.Idle();
+  EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(EngineTest, FailedStartStepsStayInStartingWithACriticalReport) {
+  struct Case {
+    const char* fileContent;  // null: no file
+    int modeResult;
+    int windowed;
+    const char* dialog;
+  };
+  const Case cases[] = {
+      {nullptr, -2, 0, "Dialog Critical: File: Engine, line #94\n\nThe graphics mode is not supported."},
+      {nullptr, -1, 0,
+       "Dialog Critical: File: Engine, line #94\n\nThe display driver failed the specified graphics mode."},
+      {"PFARC", 0, 1,
+       "Dialog Critical: File: Engine, line #103\n\nOne or more of the arguments passed in is invalid."},
+  };
+  for (const Case& c : cases) {
+    sys::null::Log().clear();
+    sys::null::Control().displayModeResult = c.modeResult;
+    Shell().windowedFlag = c.windowed;
+    if (c.fileContent != nullptr) {
+      std::FILE* file = std::fopen((dir_ + "/filter.pfarc").c_str(), "wb");
+      std::fputs(c.fileContent, file);
+      std::fclose(file);
+    }
+    Engine engine;
+    ::testing::internal::CaptureStderr();
+    engine.Idle();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(engine.state, Starting) << c.dialog;
+    EXPECT_EQ(Count(c.dialog), 1) << c.dialog;
+    sys::Message message;
+    ASSERT_TRUE(sys::PeekMessage(&message));
+    EXPECT_EQ(message.wParam, 1u);
+    engine.display->Close();
+  }
+}
+
+TEST_F(EngineTest, ModeChangeIsAskedOnlyFullscreenAndUndoneOnClose) {
+  Shell().windowedFlag = 0;
+  Engine engine;
+  engine.Idle();
+  engine.state = Stopping;
+  engine.Idle();
+  EXPECT_EQ(sys::null::Log(),
+            (std::vector<std::string>{"ChangeDisplayMode 640x480@85", "CreateGLContext 16/16",
+                                      "SetWindowMode fullscreen 640x480", "SwapBuffers", "RestoreDisplayMode",
+                                      "DeleteGLContext"}));
+}
+
+TEST(MusicPositionSwap, HalvesSwapAndAllOnesStaysMinusOne) {
+  EXPECT_EQ(SwapPositionHalves(0x003C0005u), MakeMusicPosition(5, 60));
+  EXPECT_EQ(SwapPositionHalves(0x00000010u), 0x100000);
+  EXPECT_EQ(SwapPositionHalves(0xFFFFFFFFu), -1);
+  EXPECT_EQ(SwapPositionHalves(0u), 0);
+}
+
+class NullSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sys::null::Reset(); }
+  void TearDown() override { sys::null::Reset(); }
+};
+
+TEST_F(NullSystemTest, SecondsFromTheFullCountDifference) {
+  sys::null::Control().frequency = 3579545;
+  sys::null::SetCounter(0x7000000000000000LL);  // a counter that is already large
+  FrameTimer timer;
+  EXPECT_EQ(timer.frequencyCount, 3579545);
+  timer.Start(0.0f);
+  EXPECT_EQ(timer.currentTime, 0.0f);
+  timer.Advance();
+  EXPECT_EQ(timer.currentTime, 0.0f);  // within one tick: the same time
+  sys::null::SetCounter(0x7000000000000000LL + 3579545LL * 3600);
+  timer.Advance();
+  EXPECT_EQ(timer.currentTime, 3600.0f);
+  sys::null::SetCounter(0x7000000000000000LL + 3579545LL * 3600 + 1790);  // + 0.5 ms
+  timer.Advance();
+  EXPECT_GT(timer.currentTime, 3600.0f);
+}
+
+TEST_F(NullSystemTest, MillisecondClockWithoutACounter) {
+  sys::null::Control().hasPerformanceCounter = false;
+  sys::null::SetTickCount(5000);
+  FrameTimer timer;
+  EXPECT_EQ(timer.frequencyCount, 1000);
+  timer.Start(2.0f);
+  sys::null::SetTickCount(6500);
+  timer.Advance();
+  EXPECT_EQ(timer.currentTime, 3.5f);
+}
+
+TEST_F(NullSystemTest, ACounterStuckAtZeroDoesNotHang) {
+  sys::null::SetCounter(0);
+  FrameTimer timer;
+  EXPECT_EQ(timer.ReadCounter(), 0);
+}
+
+TEST_F(NullSystemTest, DisplayCloseIsSafeUnopenedAndTwice) {
+  GLDisplay display;
+  EXPECT_EQ(display.Close(), 0);
+  EXPECT_EQ(display.Close(), 0);
+  EXPECT_TRUE(sys::null::Log().empty());
+}
+
+}  // namespace
