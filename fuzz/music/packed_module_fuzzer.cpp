@@ -16,13 +16,23 @@
 #include "vfs/xfile.h"
 
 namespace {
+std::string g_dir;
 std::string g_file;
+
+void RemoveScratch() {
+  std::remove(g_file.c_str());
+  rmdir(g_dir.c_str());
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static char dir[] = "/tmp/grelbit_music_fuzz_XXXXXX";
+  // Memory-backed where there is one: a file per input on a disk is slow.
+  static char dir[] = "/dev/shm/grelbit_music_fuzz_XXXXXX";
+  if (access("/dev/shm", W_OK) != 0) std::snprintf(dir, sizeof dir, "%s", "/tmp/grelbit_music_fuzzXXXXXX");
   if (!mkdtemp(dir)) std::abort();
-  g_file = std::string(dir) + "/input.pfarc";
+  g_dir = dir;
+  g_file = g_dir + "/input.pfarc";
+  std::atexit(RemoveScratch);
   if (!XF_SetSearchPath(dir)) std::abort();
   AudioSelectOutput(AudioOutput::Offline);
   if (!BASS_Init(-1, 44100, 16, nullptr)) std::abort();
