@@ -150,7 +150,7 @@ SceneResult WalkChunks(int handle, int end, std::uint16_t parentId, const ChunkE
 }
 
 unsigned char* ScratchBuffer(std::size_t bytes) {
-  if (bytes <= g_scratchSize) return g_scratch;
+  if (g_scratch != nullptr && bytes <= g_scratchSize) return g_scratch;
   std::size_t size = g_scratchSize == 0 ? 4096 : g_scratchSize;
   while (size < bytes) size *= 2;
   auto* grown = new (std::nothrow) unsigned char[size];
