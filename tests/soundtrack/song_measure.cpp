@@ -14,9 +14,7 @@ const std::vector<Cue> kFlashCues = {{10, 0}, {14, 0}, {16, 0}, {22, 0}, {26, 0}
                                      {38, 0}, {38, 32}, {42, 0}, {42, 32}, {44, 0}, {44, 32}, {48, 0}};
 const std::vector<Cue> kWaveKicks = {{24, 22}, {25, 22}, {25, 46}};
 
-namespace {
-
-std::vector<std::uint8_t> Build() {
+std::vector<std::uint8_t> BuildSongModule() {
   std::ifstream in(GRELBIT_SCORE_PATH, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -30,10 +28,8 @@ std::vector<std::uint8_t> Build() {
   return bytes;
 }
 
-}  // namespace
-
 const std::vector<std::uint8_t> &SongModule() {
-  static const std::vector<std::uint8_t> bytes = Build();
+  static const std::vector<std::uint8_t> bytes = BuildSongModule();
   return bytes;
 }
 

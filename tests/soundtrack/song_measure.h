@@ -17,7 +17,9 @@ struct Cue {
 extern const std::vector<Cue> kFlashCues;
 extern const std::vector<Cue> kWaveKicks;
 
-// Module bytes built from assets/music/grelbit.score (built once).
+// Builds the module from assets/music/grelbit.score afresh; empty on failure.
+std::vector<std::uint8_t> BuildSongModule();
+// The same, built once and kept.
 const std::vector<std::uint8_t> &SongModule();
 // Its rendering at 44.1 kHz (rendered once).
 const soundtrack::Rendering &SongRendering();
