@@ -29,6 +29,8 @@ std::uint32_t AudioOutputRate();
 // fpsDenominator frames per second: frame n covers the samples from
 // floor(n * rate / fps) up to floor((n + 1) * rate / fps), so the remainder
 // is carried and the sum over any run of frames never drifts. 0 when an
-// argument is 0.
+// argument is 0. To read the position at frame n's time (n / fps), render
+// the shares of frames 0..n-1 first: the position is that of the last
+// sample rendered.
 std::uint32_t AudioFramesForVideoFrame(std::uint32_t rate, std::uint32_t fpsNumerator, std::uint32_t fpsDenominator,
                                        std::uint64_t frame);
