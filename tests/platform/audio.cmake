@@ -5,7 +5,7 @@ target_include_directories(grelbit_test_module PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 grelbit_add_gtest(audio_library_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_library_test.cpp
-  LIBS grelbit_audio grelbit_test_module)
+  LIBS grelbit_audio grelbit_test_module PkgConfig::OPENMPT)
 
 grelbit_add_gtest(audio_device_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_device_test.cpp

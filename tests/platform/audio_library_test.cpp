@@ -7,6 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "audio_test_module.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
@@ -134,6 +140,33 @@ TEST_F(OfflineAudio, RendersTheSameSamplesEveryTimeAndKeepsItsOwnCopyOfTheModule
   long peak = 0;
   for (std::int16_t s : first) peak = std::max(peak, std::labs(s));
   EXPECT_GT(peak, 1000) << "the module is heard, not silence";
+}
+
+TEST_F(OfflineAudio, TheSamplesAreLibopenmptsOwnRenderOfTheModule) {
+  // What a capture's audio track is checked against: libopenmpt rendering
+  // the module by itself, played once to its end.
+  TestModuleShape shape;
+  shape.orders = 3;
+  const std::vector<std::uint8_t> bytes = MakeTestModule(shape);
+  std::ostringstream quiet;
+  openmpt::module reference(bytes.data(), bytes.size(), quiet, {{"play.at_end", "stop"}});
+  std::vector<std::int16_t> expected;
+  std::vector<std::int16_t> chunk(2 * 1000);
+  std::size_t got;
+  while ((got = reference.read_interleaved_stereo(kRate, 1000, chunk.data())) > 0)
+    expected.insert(expected.end(), chunk.begin(), chunk.begin() + 2 * got);
+
+  HMUSIC music = Load(bytes);
+  ASSERT_NE(BASS_MusicPlay(music), 0);
+  std::vector<std::int16_t> ours;
+  PlayThrough(music, &ours);
+  ASSERT_GE(ours.size(), expected.size());
+  // Past the end the library renders silence until the video frame is full.
+  EXPECT_TRUE(std::all_of(ours.begin() + expected.size(), ours.end(), [](std::int16_t s) { return s == 0; }));
+  ours.resize(expected.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::abs(ours[i] - expected[i]));
+  EXPECT_LE(worst, 2) << "more than dithering noise apart";
 }
 
 TEST_F(OfflineAudio, PauseHoldsThePositionAndResumeGoesOn) {
