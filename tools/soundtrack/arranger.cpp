@@ -321,7 +321,7 @@ std::vector<int> VoiceChord(const Chord &chord, const std::vector<int> &previous
   return best;
 }
 
-bool Arrange(const Score &score, XmModule &module, std::string &error) {
+bool ArrangePatterns(const Score &score, XmModule &module, std::string &error) {
   module = XmModule();
   module.name = score.title;
   module.channels = kChannels;
@@ -329,16 +329,25 @@ bool Arrange(const Score &score, XmModule &module, std::string &error) {
   module.tempo = score.tempo;
   for (const InstrumentDecl &d : score.instruments) {
     XmInstrument ins;
-    if (!MakeSound(d.sound, ins)) {
-      error = "unknown sound '" + d.sound + "'";
-      return false;
-    }
     ins.name = d.name;
     module.instruments.push_back(std::move(ins));
   }
   Song song(score);
   if (!song.Build(error)) return false;
   song.Split(module);
+  return true;
+}
+
+bool Arrange(const Score &score, XmModule &module, std::string &error) {
+  if (!ArrangePatterns(score, module, error)) return false;
+  for (std::size_t i = 0; i < score.instruments.size(); ++i) {
+    const InstrumentDecl &d = score.instruments[i];
+    if (!MakeSound(d.sound, module.instruments[i])) {
+      error = "unknown sound '" + d.sound + "'";
+      return false;
+    }
+    module.instruments[i].name = d.name;
+  }
   return true;
 }
 

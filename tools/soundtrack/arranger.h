@@ -28,8 +28,13 @@ enum Channel {
 // `octave`*12 - 3. Returns ascending pitches (semitones from C-0).
 std::vector<int> VoiceChord(const Chord &chord, const std::vector<int> &previous, int octave);
 
-// Builds the module. Returns false with `error` set when the score cannot
-// become a module (a pitch leaves the XM range, an instrument sound fails).
+// Builds the module: ArrangePatterns, then the instruments' samples.
+// Returns false with `error` set when the score cannot become a module (a
+// pitch leaves the XM range, an instrument sound is unknown).
 bool Arrange(const Score &score, XmModule &module, std::string &error);
+
+// The module without synthesising any sample: header, patterns, orders and
+// one named, empty instrument per declaration. Same failures as Arrange.
+bool ArrangePatterns(const Score &score, XmModule &module, std::string &error);
 
 }  // namespace soundtrack
