@@ -10,3 +10,7 @@ grelbit_add_gtest(audio_library_test
 grelbit_add_gtest(audio_device_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_device_test.cpp
   LIBS grelbit_audio grelbit_test_module)
+
+grelbit_add_gtest(audio_wav_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/audio_wav_test.cpp
+  LIBS grelbit_audio)
