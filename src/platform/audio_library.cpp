@@ -49,7 +49,7 @@ Library& TheLibrary() {
   return library;
 }
 
-// Selected output for the next BASS_Init; written only between sessions.
+// The output of the next BASS_Init; guarded by the library's lock.
 AudioOutput g_selectedOutput = AudioOutput::Device;
 
 std::uint64_t HeardFrame(Library& library) {
@@ -103,15 +103,20 @@ int WithChannel(Action action, int failure = AudioErrorBadHandle) {
 
 int BASS_Init(int device, std::uint32_t rate, std::uint32_t flags, void* window) {
   Library& library = TheLibrary();
+  AudioOutput output;
   {
     std::lock_guard<std::mutex> guard(library.lock);
     if (library.mixer || library.audioSubsystem) return Fail(library, AudioErrorAlreadyStarted);
     if (device != -1 && device != 0) return Fail(library, AudioErrorBadDevice);
     if (rate < kMinRate || rate > kMaxRate) return Fail(library, AudioErrorBadParameter);
+    output = device == 0 ? AudioOutput::Offline : g_selectedOutput;
   }
-  std::unique_ptr<audio::Mixer> mixer(new (std::nothrow) audio::Mixer(rate));
-  if (!mixer) return Fail(library, AudioErrorMemory);
-  AudioOutput output = device == 0 ? AudioOutput::Offline : g_selectedOutput;
+  std::unique_ptr<audio::Mixer> mixer;
+  try {
+    mixer = std::make_unique<audio::Mixer>(rate);
+  } catch (const std::bad_alloc&) {
+    return Fail(library, AudioErrorMemory);
+  }
   SDL_AudioDeviceID opened = 0;
   if (output == AudioOutput::Device) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(library, AudioErrorNoDevice);
