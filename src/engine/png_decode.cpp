@@ -63,6 +63,14 @@ bool DecodeRows(ReadSource* source, const PngDecodeRequest& request, DecodeState
   if (setjmp(png_jmpbuf(png))) return false;
 
   png_set_user_limits(png, PngMaxSide, PngMaxSide);
+#ifdef GRELBIT_FUZZING
+  // Mutated files almost never keep valid checksums; without this the fuzzer
+  // would spend its time on CRC errors instead of reaching the decoder.
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
   png_set_read_fn(png, source, PngReadFromHandle);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);

@@ -6,6 +6,8 @@ add_library(grelbit_texture_decode STATIC
 target_include_directories(grelbit_texture_decode PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_texture_decode PUBLIC PkgConfig::PNG PkgConfig::ZLIB)
 
+# Like the display, it calls the system contract (platform/system.h); the
+# program links one of its backends.
 add_library(grelbit_texture STATIC ${CMAKE_CURRENT_SOURCE_DIR}/texture.cpp)
 target_include_directories(grelbit_texture PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_texture PUBLIC grelbit_texture_decode grelbit_vfs grelbit_options

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "engine/png_decode.h"
 #include "engine/texture_image.h"
+#include "platform/system.h"
 #include "vfs/xfile.h"
 
 // Process-wide loader state. The driver facts are asked once, at the first
@@ -26,7 +27,6 @@ int maxTextureSize = 0;          // 0: not asked yet
 int palettedTextures = -1;       // -1 undecided, 0 unavailable, 1 available
 TextureColorTableProc colorTable = nullptr;
 const char* extensionString = nullptr;
-TextureProcResolver procResolver = nullptr;
 TextureDriverOverrides overrides;
 
 void TexImage(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
@@ -66,8 +66,10 @@ void QueryDriver() {
   if (palettedTextures == 1 && colorTable == nullptr) {
     if (overrides.colorTable != nullptr)
       colorTable = overrides.colorTable;
-    else if (procResolver != nullptr)
-      colorTable = reinterpret_cast<TextureColorTableProc>(procResolver("glColorTableEXT"));
+    else
+      colorTable = reinterpret_cast<TextureColorTableProc>(
+          overrides.resolver != nullptr ? overrides.resolver("glColorTableEXT")
+                                        : sys::GetGLProcAddress("glColorTableEXT"));
     if (colorTable == nullptr) palettedTextures = 0;
   }
 }
@@ -207,8 +209,6 @@ double GetTextureScreenGamma() {
   ApplyGammaOption();
   return screenGamma;
 }
-
-void SetTextureProcResolver(TextureProcResolver resolver) { procResolver = resolver; }
 
 void ResetTextureLoader(const TextureDriverOverrides* driver) {
   overrides = driver != nullptr ? *driver : TextureDriverOverrides{};

@@ -36,14 +36,10 @@ void SetTextureGamma(double x);
 // The screen gamma the next load would hand to libpng, after the option.
 double GetTextureScreenGamma();
 
-// How the loader reaches GL entry points that are not part of GL 1.1
-// (glColorTableEXT). The engine sets it once the display is open; without one
-// the colour-index path is never used.
-using TextureProcResolver = void* (*)(const char* name);
-void SetTextureProcResolver(TextureProcResolver resolver);
-
 // Test seam: stand-ins for what the driver reports, so the colour-index path
-// can be exercised on drivers without it. Null / 0 fields ask the driver.
+// can be exercised on drivers without it. Null / 0 fields ask the driver (the
+// entry point through sys::GetGLProcAddress).
+using TextureProcResolver = void* (*)(const char* name);
 using TextureColorTableProc = void (*)(GLenum target, GLenum internalFormat, GLsizei count,
                                        GLenum format, GLenum type, const void* table);
 using TextureTexImageProc = void (*)(GLenum target, GLint level, GLint internalFormat,
@@ -53,7 +49,8 @@ struct TextureDriverOverrides {
   const char* extensions = nullptr;  // GL_EXTENSIONS
   const char* version = nullptr;     // GL_VERSION
   int maxTextureSize = 0;            // GL_MAX_TEXTURE_SIZE
-  TextureColorTableProc colorTable = nullptr;  // instead of the resolver's
+  TextureProcResolver resolver = nullptr;      // instead of sys::GetGLProcAddress
+  TextureColorTableProc colorTable = nullptr;  // instead of the resolver's answer
   TextureTexImageProc texImage2D = nullptr;    // instead of glTexImage2D
 };
 

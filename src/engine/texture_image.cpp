@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int FitTextureSize(int n, int maxSize) {
   if (n > maxSize) return maxSize;
@@ -13,22 +14,50 @@ int FitTextureSize(int n, int maxSize) {
   return maxSize;
 }
 
+namespace {
+
+template <int Components>
+void CopyRow(const unsigned char* sourceRow, const std::size_t* columnOffsets, int width,
+             unsigned char* destination) {
+  for (int j = 0; j < width; ++j, destination += Components)
+    std::memcpy(destination, sourceRow + columnOffsets[j], Components);
+}
+
+}  // namespace
+
 void ResampleNearest(int components, const unsigned char* source, int sourceWidth,
                      int sourceHeight, unsigned char* destination, int destinationWidth,
                      int destinationHeight) {
   const float rw = static_cast<float>(sourceWidth) / static_cast<float>(destinationWidth);
   const float rh = static_cast<float>(sourceHeight) / static_cast<float>(destinationHeight);
   const std::size_t sourceRow = static_cast<std::size_t>(sourceWidth) * components;
-  for (int i = 0; i < destinationHeight; ++i) {
+  const std::size_t destinationRow = static_cast<std::size_t>(destinationWidth) * components;
+  // The source column of each destination column is the same on every row.
+  std::vector<std::size_t> columnOffsets(static_cast<std::size_t>(destinationWidth));
+  for (int j = 0; j < destinationWidth; ++j) {
+    int sj = static_cast<int>(static_cast<float>(j) * rw);
+    if (sj >= sourceWidth) sj = sourceWidth - 1;
+    columnOffsets[j] = static_cast<std::size_t>(sj) * components;
+  }
+  int previous = -1;
+  for (int i = 0; i < destinationHeight; ++i, destination += destinationRow) {
     int si = static_cast<int>(static_cast<float>(i) * rh);
     if (si >= sourceHeight) si = sourceHeight - 1;
+    if (si == previous) {  // enlarging: the row above came from the same source row
+      std::memcpy(destination, destination - destinationRow, destinationRow);
+      continue;
+    }
+    previous = si;
     const unsigned char* row = source + static_cast<std::size_t>(si) * sourceRow;
-    for (int j = 0; j < destinationWidth; ++j) {
-      int sj = static_cast<int>(static_cast<float>(j) * rw);
-      if (sj >= sourceWidth) sj = sourceWidth - 1;
-      std::memcpy(destination, row + static_cast<std::size_t>(sj) * components,
-                  static_cast<std::size_t>(components));
-      destination += components;
+    switch (components) {
+      case 1: CopyRow<1>(row, columnOffsets.data(), destinationWidth, destination); break;
+      case 3: CopyRow<3>(row, columnOffsets.data(), destinationWidth, destination); break;
+      case 4: CopyRow<4>(row, columnOffsets.data(), destinationWidth, destination); break;
+      default:
+        for (int j = 0; j < destinationWidth; ++j)
+          std::memcpy(destination + static_cast<std::size_t>(j) * components,
+                      row + columnOffsets[j], static_cast<std::size_t>(components));
+        break;
     }
   }
 }

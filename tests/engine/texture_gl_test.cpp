@@ -354,8 +354,8 @@ TEST_F(TextureGL, DriversThatNeverGetColourIndexTextures) {
     driver.version = c.version;
     driver.colorTable = c.entryPoint ? FakeColorTable : nullptr;
     driver.texImage2D = RecordingTexImage;
+    driver.resolver = [](const char*) -> void* { return nullptr; };
     ResetTextureLoader(&driver);
-    SetTextureProcResolver(nullptr);
     recorded = Recorded{};
     const GLuint texture = LoadTexture(file256.c_str(), 0, -1, nullptr, GL_REPEAT, GL_LINEAR, GL_LINEAR);
     EXPECT_NE(texture, 0u) << c.name;
