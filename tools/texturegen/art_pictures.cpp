@@ -201,7 +201,7 @@ Canvas PaintSpheres(int width, int height) {
     float reflect;
   };
   const Sphere spheres[] = {
-      {{-1.35f, 0.75f, 4.6f}, 0.75f, Show::Gold, 0.45f},
+      {{-1.35f, 0.75f, 4.6f}, 0.75f, Rgb(1.0f, 0.7f, 0.18f), 0.3f},
       {{0.35f, 1.0f, 5.6f}, 1.0f, Show::Azure, 0.35f},
       {{1.7f, 0.55f, 4.0f}, 0.55f, Rgb(0.95f, 0.35f, 0.3f), 0.3f},
       {{-0.25f, 0.35f, 3.4f}, 0.35f, Show::Cream, 0.7f},
