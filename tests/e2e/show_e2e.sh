@@ -4,9 +4,11 @@
 # CASE is windowed, no-music, corrupt-music, bad-mode or window-closed.
 # There is no window manager: keys go to a window by id, dialogs are found
 # by their title, and the show's sound goes to SDL's disk audio driver.
+# Xvfb runs with -noreset: by default it resets whenever its last client
+# leaves, and a show connecting during that reset finds no X server.
 set -u
 if [ -z "${GRELBIT_E2E_INSIDE:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env GRELBIT_E2E_INSIDE=1 bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" env GRELBIT_E2E_INSIDE=1 bash "$0" "$@"
 fi
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 CLOSE_WINDOW=$4 SHOW_DIR=$5
 
