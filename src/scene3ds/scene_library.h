@@ -37,7 +37,8 @@ class SceneLibrary {
   SceneResult SetScene(Scene* target);
   // World pass: 5 bad extension, 2 not found, 3 damaged, 4 old version,
   // 1 out of memory, 256 unresolved name; on failure the world list is empty.
-  // Earlier contents of `target` are forgotten, not freed.
+  // Earlier contents of `target` (a record from NewScene, or zeroed) are
+  // freed first.
   SceneResult LoadWorld(const char* name, Scene* target);
   // Keyframer pass, then frame 0 is set and updated. 9 when `target` has no
   // world (no file is opened); on failure the node list is empty.

@@ -43,6 +43,10 @@ SceneResult SceneLibrary::LoadWorld(const char* name, Scene* target) {
   if (name == nullptr || target == nullptr) return SceneMissingArgument;
   Scene* saved = scene;
   if (!HasSceneExtension(name)) return SceneBadExtension;
+  // Earlier contents are freed rather than forgotten, so reloading a scene
+  // record never leaks.
+  FreeWorld(target);
+  FreeMotion(target);
   *target = Scene{};
   const int handle = XF_Open(name);
   if (handle == 0) return SceneOpenFailed;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kFullTurn = 6.28318430718;  // just below 2*pi
-constexpr float kHalfPi = 1.5707964f;
 
 struct TcbCoefficients {
   float k1, k2, k3, k4;
