@@ -44,7 +44,7 @@ Score ReadOk(const std::string &text) {
   return score;
 }
 
-TEST(ScoreNotation, NotesAndChords) {
+TEST(SoundtrackNotation, NotesAndChords) {
   struct NoteCase {
     const char *text;
     int pitch;  // -1: refused
@@ -74,7 +74,7 @@ TEST(ScoreNotation, NotesAndChords) {
   }
 }
 
-TEST(ScoreNotation, PadVoicesMoveAsLittleAsTheyCan) {
+TEST(SoundtrackNotation, PadVoicesMoveAsLittleAsTheyCan) {
   Chord am, f, c, e;
   ASSERT_TRUE(ParseChord("Am", am) && ParseChord("F", f) && ParseChord("C", c) && ParseChord("E", e));
   const std::vector<int> first = VoiceChord(am, {}, 4);
@@ -97,7 +97,7 @@ TEST(ScoreNotation, PadVoicesMoveAsLittleAsTheyCan) {
   }
 }
 
-TEST(ScoreReader, ReadsEverySection) {
+TEST(SoundtrackScoreReader, ReadsEverySection) {
   const Score s = ReadOk(kSmall);
   EXPECT_EQ(s.title, "Small Song");
   EXPECT_EQ(s.tempo, 150);
@@ -127,7 +127,7 @@ TEST(ScoreReader, ReadsEverySection) {
   EXPECT_EQ(s.orders[1].chords[1].intervals, (std::vector<int>{0, 5, 7}));
 }
 
-TEST(ScoreReader, ErrorsNameTheLineAndTheFault) {
+TEST(SoundtrackScoreReader, ErrorsNameTheLineAndTheFault) {
   // Each case replaces one line of the small score (1-based) and expects the
   // error to point at that line and say what is wrong.
   struct Case {
@@ -194,7 +194,7 @@ TEST(ScoreReader, ErrorsNameTheLineAndTheFault) {
   EXPECT_FALSE(ReadScore("", "empty", score, error));
 }
 
-TEST(Arranger, ChordsLevelsBreaksAndReleasesBecomeCells) {
+TEST(SoundtrackArranger, ChordsLevelsBreaksAndReleasesBecomeCells) {
   const Score s = ReadOk(kSmall);
   XmModule m;
   std::string error;

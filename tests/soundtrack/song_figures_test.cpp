@@ -12,7 +12,7 @@
 namespace soundtrack_test {
 namespace {
 
-TEST(SongFigures, FiftySevenOrdersLastingAboutOneHundredFiftyFiveSeconds) {
+TEST(SoundtrackSong, FiftySevenOrdersLastingAboutOneHundredFiftyFiveSeconds) {
   ASSERT_FALSE(SongModule().empty());
   openmpt::module mod(SongModule());
   EXPECT_EQ(mod.get_num_orders(), 57);
@@ -28,14 +28,14 @@ TEST(SongFigures, FiftySevenOrdersLastingAboutOneHundredFiftyFiveSeconds) {
   EXPECT_LT(soundtrack::FrameOf(r, 56, 0), r.stereo.size() / 2) << "order 56 is never played";
 }
 
-TEST(SongFigures, NoSampleReachesFullScale) {
+TEST(SoundtrackSong, NoSampleReachesFullScale) {
   const double peak = soundtrack::Peak(SongRendering());
   std::printf("peak %.4f (%.2f dBFS)\n", peak, 20 * std::log10(peak));
   EXPECT_LT(20 * std::log10(peak), -0.3);
   EXPECT_GT(20 * std::log10(peak), -12.0) << "the mix is far quieter than it needs to be";
 }
 
-TEST(SongFigures, EveryOrderBeforeTheOutroIsAudibleAndTheMainPartsAreEven) {
+TEST(SoundtrackSong, EveryOrderBeforeTheOutroIsAudibleAndTheMainPartsAreEven) {
   const soundtrack::Rendering &r = SongRendering();
   double loudest = -200, quietest = 0;
   for (int order = 0; order < 57; ++order) {
@@ -53,7 +53,7 @@ TEST(SongFigures, EveryOrderBeforeTheOutroIsAudibleAndTheMainPartsAreEven) {
   EXPECT_LT(loudest - quietest, 10.0);
 }
 
-TEST(SongFigures, EnergyJumpsAtEveryFlashCueAndWaveKick) {
+TEST(SoundtrackSong, EnergyJumpsAtEveryFlashCueAndWaveKick) {
   const soundtrack::Rendering &r = SongRendering();
   std::vector<Cue> cues = kFlashCues;
   cues.insert(cues.end(), kWaveKicks.begin(), kWaveKicks.end());

@@ -48,7 +48,7 @@ class TempDir {
   std::vector<std::string> files_;
 };
 
-TEST(SongBuild, SameBytesOnEveryBuild) {
+TEST(SoundtrackBuild, SameBytesOnEveryBuild) {
   const std::vector<std::uint8_t> again = BuildSongModule();
   ASSERT_FALSE(again.empty());
   EXPECT_TRUE(again == SongModule());
@@ -62,7 +62,7 @@ TEST(SongBuild, SameBytesOnEveryBuild) {
   EXPECT_TRUE(unpacked == SongModule());
 }
 
-TEST(SongBuild, AStandardPlayerReadsTheFile) {
+TEST(SoundtrackBuild, AStandardPlayerReadsTheFile) {
   if (access("/usr/bin/openmpt123", X_OK) != 0) GTEST_SKIP() << "openmpt123 is not installed";
   TempDir dir;
   const std::string file = dir.Write("grelbit.xm", SongModule());
@@ -78,7 +78,7 @@ TEST(SongBuild, AStandardPlayerReadsTheFile) {
   EXPECT_NE(output.find("Channels...: 16"), std::string::npos) << output;
 }
 
-TEST(SongBuild, PackedFileRoundTrips) {
+TEST(SoundtrackBuild, PackedFileRoundTrips) {
   std::vector<std::uint8_t> packed, unpacked;
   ASSERT_EQ(PackModule(SongModule().data(), SongModule().size(), &packed), S_OK);
   EXPECT_LT(packed.size(), SongModule().size());
@@ -86,7 +86,7 @@ TEST(SongBuild, PackedFileRoundTrips) {
   EXPECT_TRUE(unpacked == SongModule());
 }
 
-TEST(SongBuild, TheMusicPlayerPlaysItToTheLastOrder) {
+TEST(SoundtrackBuild, TheMusicPlayerPlaysItToTheLastOrder) {
   TempDir dir;
   std::vector<std::uint8_t> packed;
   ASSERT_EQ(PackModule(SongModule().data(), SongModule().size(), &packed), S_OK);

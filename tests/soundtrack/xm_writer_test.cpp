@@ -83,7 +83,7 @@ double FundamentalHz(const Rendering &r, std::size_t from, std::size_t frames) {
   return 44100.0 / (bestLag + shift);
 }
 
-TEST(XmWriter, LibopenmptReadsTheHeaderBack) {
+TEST(SoundtrackXmWriter, LibopenmptReadsTheHeaderBack) {
   XmModule m = OneNote(SineInstrument(), 57, 32, 3);
   m.channels = 6;
   for (XmPattern &p : m.patterns) p.cells.resize(static_cast<std::size_t>(p.rows) * 6);
@@ -102,7 +102,7 @@ TEST(XmWriter, LibopenmptReadsTheHeaderBack) {
   EXPECT_NEAR(mod.get_duration_seconds(), 3 * 32 * 3 * 2.5 / 176, 0.01);
 }
 
-TEST(XmWriter, TonalSoundsAreInTuneWithEachOther) {
+TEST(SoundtrackXmWriter, TonalSoundsAreInTuneWithEachOther) {
   // A-4 is 440 Hz give or take the 8363 Hz base (kC4Hz * 2^(9/12) = 439.5).
   struct Case {
     const char *sound;
@@ -125,7 +125,7 @@ TEST(XmWriter, TonalSoundsAreInTuneWithEachOther) {
   }
 }
 
-TEST(XmWriter, SixteenBitSamplesSurviveDeltaCoding) {
+TEST(SoundtrackXmWriter, SixteenBitSamplesSurviveDeltaCoding) {
   // Square waves between the extremes of 16 bits exercise the wrap of the
   // delta coding: a wrong sign or carry would turn the full-scale square
   // into noise, not into a copy of the half-scale one 6 dB louder.
@@ -148,7 +148,7 @@ TEST(XmWriter, SixteenBitSamplesSurviveDeltaCoding) {
   EXPECT_LT(RmsDb(full, 9000, 11000), -90);
 }
 
-TEST(XmWriter, RefusesWhatXmCannotHold) {
+TEST(SoundtrackXmWriter, RefusesWhatXmCannotHold) {
   const XmModule good = OneNote(SineInstrument(), 57);
   struct Case {
     const char *what;
@@ -183,7 +183,7 @@ TEST(XmWriter, RefusesWhatXmCannotHold) {
   }
 }
 
-TEST(XmWriter, EverySoundLoadsAndPlaysItsNote) {
+TEST(SoundtrackXmWriter, EverySoundLoadsAndPlaysItsNote) {
   for (const std::string &sound : SoundNames()) {
     XmInstrument ins;
     ASSERT_TRUE(MakeSound(sound, ins)) << sound;
