@@ -75,7 +75,6 @@ void Engine::StartSequence() {
     ReportResult(result, Critical, "Engine", 94);
     return;
   }
-  SetTextureProcResolver(sys::GetGLProcAddress);
   SetDefaultGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();
@@ -97,12 +96,14 @@ void Engine::StartSequence() {
 }
 
 void Engine::Frame() {
+  if (observer != nullptr) observer->FrameStarting();
   timer->Advance();
   lastTime = timer->currentTime;
   lastPosition = SwapPositionHalves(BASS_ChannelGetPosition(music->Handle()));
   timeline->Update(lastTime, lastPosition);
   timeline->Draw();
   glFinish();
+  if (observer != nullptr) observer->FrameDrawn(lastTime, lastPosition);
   display->Swap();
   if (BASS_ChannelIsActive(music->Handle()) == 0) state = Stopping;
 }

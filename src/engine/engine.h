@@ -23,6 +23,16 @@ class Timeline;
 
 enum EngineState { Starting = 0, Running = 1, Stopping = 2 };
 
+// Watches the frames: called around the drawing of each frame, after
+// glFinish and before the swap (the back buffer then holds the frame), so a
+// capture can read it back and statistics can time it.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void FrameStarting() {}
+  virtual void FrameDrawn(float time, MusicPosition position) {}
+};
+
 // The packed music file the show plays.
 constexpr const char* MusicFileName = "filter.pfarc";
 
@@ -56,6 +66,7 @@ class Engine : public Stage {
   float lastTime = 0.0f;
   MusicPosition lastPosition = 0;
   bool stopSequenceDone = false;
+  FrameObserver* observer = nullptr;  // not owned
 
  private:
   void StartSequence();

@@ -61,6 +61,9 @@ using WindowProcedure = std::intptr_t (*)(WindowHandle, std::uint32_t id, std::u
 // False when the backend cannot start (no video system); the program can
 // still report on stderr.
 bool Init();
+// Before Init: with no display to show on (no X or Wayland display named),
+// use a display-less GL surface instead of failing. For capture runs.
+void PreferHeadless(bool headless);
 // Destroys what is left (context, window, display mode) and stops the backend.
 // Safe to call twice and without Init.
 void Shutdown();
@@ -146,6 +149,11 @@ void SetDialogsEnabled(bool enabled);
 bool QueryPerformanceCounter(std::int64_t* count);
 bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond);
 std::uint32_t GetTickCountMs();
+// A virtual counter for capture: while ticksPerSecond > 0 the performance
+// counter reads only what SetVirtualCounter last set, at that frequency;
+// 0 returns to the real counter.
+void UseVirtualCounter(std::int64_t ticksPerSecond);
+void SetVirtualCounter(std::int64_t ticks);
 // Writes `text` unchanged to the debug channel (stderr).
 void DebugOutput(const char* text);
 

@@ -20,4 +20,11 @@ void ResetMessages();
 // Backend part of DestroyMainWindow, after MsgDestroy was sent.
 void ReleaseWindow(WindowHandle window);
 
+// The virtual counter's state; frequency 0 when the real counter is in use.
+struct VirtualCounterState {
+  std::int64_t frequency = 0;
+  std::int64_t ticks = 0;
+};
+VirtualCounterState& VirtualCounter();
+
 }  // namespace sys::detail

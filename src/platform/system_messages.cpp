@@ -62,6 +62,11 @@ std::intptr_t SendMessage(WindowHandle window, std::uint32_t id, std::uintptr_t 
 
 void ResetMessages() { State() = MessageState{}; }
 
+VirtualCounterState& VirtualCounter() {
+  static VirtualCounterState counter;
+  return counter;
+}
+
 }  // namespace detail
 
 bool PeekMessage(Message* out) {
@@ -119,6 +124,13 @@ void DestroyMainWindow(WindowHandle window) {
     it = (it->window == window) ? state.queue.erase(it) : it + 1;
   }
 }
+
+void UseVirtualCounter(std::int64_t ticksPerSecond) {
+  detail::VirtualCounter().frequency = ticksPerSecond > 0 ? ticksPerSecond : 0;
+  detail::VirtualCounter().ticks = 0;
+}
+
+void SetVirtualCounter(std::int64_t ticks) { detail::VirtualCounter().ticks = ticks; }
 
 WindowHandle MainWindow() { return State().destroyed ? nullptr : State().window; }
 

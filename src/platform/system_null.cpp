@@ -73,6 +73,8 @@ void Reset() {
 
 }  // namespace null
 
+void PreferHeadless(bool headless) {}
+
 bool Init() {
   if (B().settings.initFails) return false;
   B().ready = true;
@@ -176,12 +178,20 @@ bool ShowReportDialog(DialogKind kind, const char* text) {
 void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
 
 bool QueryPerformanceCounter(std::int64_t* count) {
+  if (detail::VirtualCounter().frequency > 0) {
+    *count = detail::VirtualCounter().ticks;
+    return true;
+  }
   if (!B().settings.hasPerformanceCounter) return false;
   *count = B().counter;
   return true;
 }
 
 bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+  if (detail::VirtualCounter().frequency > 0) {
+    *ticksPerSecond = detail::VirtualCounter().frequency;
+    return true;
+  }
   if (!B().settings.hasPerformanceCounter) return false;
   *ticksPerSecond = B().settings.frequency;
   return true;

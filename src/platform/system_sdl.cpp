@@ -32,6 +32,7 @@ struct Backend {
   bool windowMade = false;
   SDL_GLContext context = nullptr;
   bool dialogsEnabled = true;
+  bool preferHeadless = false;
 };
 
 Backend& B() {
@@ -123,8 +124,15 @@ void ReleaseWindow(WindowHandle window) {
 
 }  // namespace detail
 
+void PreferHeadless(bool headless) { B().preferHeadless = headless; }
+
 bool Init() {
   if (B().videoReady) return true;
+  if (B().preferHeadless && SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
+      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    // No screen anywhere: SDL's offscreen driver gives a GL context on EGL.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Video system unavailable: %s\n", SDL_GetError());
     return false;
@@ -144,6 +152,7 @@ void Shutdown() {
   }
   if (b.videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   b.videoReady = false;
+  b.preferHeadless = false;
   detail::ResetMessages();
 }
 
@@ -323,11 +332,19 @@ bool ShowReportDialog(DialogKind kind, const char* text) {
 void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
 
 bool QueryPerformanceCounter(std::int64_t* count) {
+  if (detail::VirtualCounter().frequency > 0) {
+    *count = detail::VirtualCounter().ticks;
+    return true;
+  }
   *count = static_cast<std::int64_t>(SDL_GetPerformanceCounter());
   return true;
 }
 
 bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
+  if (detail::VirtualCounter().frequency > 0) {
+    *ticksPerSecond = detail::VirtualCounter().frequency;
+    return true;
+  }
   *ticksPerSecond = static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
   return *ticksPerSecond > 0;
 }
