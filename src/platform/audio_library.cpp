@@ -58,10 +58,10 @@ std::uint64_t HeardFrame(Library& library) {
   if (library.bufferFrames == 0) return 0;
   std::uint64_t elapsed = SDL_GetPerformanceCounter() - library.bufferCounter;
   std::uint64_t frequency = SDL_GetPerformanceFrequency();
-  std::uint64_t played = std::min<std::uint64_t>(library.bufferFrames,
-                                                 elapsed * mixer.Rate() / (frequency ? frequency : 1));
-  std::uint64_t base = library.bufferStart >= library.bufferFrames ? library.bufferStart - library.bufferFrames : 0;
-  library.lastHeard = std::max(library.lastHeard, base + played);
+  std::uint64_t elapsedFrames = elapsed / (frequency ? frequency : 1) * mixer.Rate() +
+                                elapsed % (frequency ? frequency : 1) * mixer.Rate() / (frequency ? frequency : 1);
+  library.lastHeard = std::max(library.lastHeard,
+                               audio::EstimateHeardFrame(library.bufferStart, library.bufferFrames, elapsedFrames));
   return library.lastHeard;
 }
 

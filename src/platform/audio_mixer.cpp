@@ -13,6 +13,11 @@
 
 namespace audio {
 
+std::uint64_t EstimateHeardFrame(std::uint64_t bufferStart, std::uint32_t bufferFrames, std::uint64_t elapsedFrames) {
+  std::uint64_t played = std::min<std::uint64_t>(bufferFrames, elapsedFrames);
+  return bufferStart + played >= bufferFrames ? bufferStart + played - bufferFrames : 0;
+}
+
 struct Mixer::Channel {
   std::uint32_t handle = 0;
   std::vector<std::uint8_t> bytes;  // the caller's module, kept for the decoder's lifetime

@@ -33,6 +33,12 @@ struct PositionMark {
   std::uint32_t row;
 };
 
+// The device frame being heard `elapsedFrames` after the device asked for
+// the buffer that starts at `bufferStart`: the buffer before it is still
+// queued, so the listener is at bufferStart - bufferFrames then and moves
+// on in real time, but never past bufferStart (the device may be late).
+std::uint64_t EstimateHeardFrame(std::uint64_t bufferStart, std::uint32_t bufferFrames, std::uint64_t elapsedFrames);
+
 class Mixer {
  public:
   explicit Mixer(std::uint32_t rate);

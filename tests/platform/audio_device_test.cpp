@@ -47,6 +47,7 @@ TEST(AudioDevice, PlaysInRealTimeToTheDiskDriverAndReportsTheHeardPosition) {
   std::vector<std::uint8_t> module = MakeTestModule(shape);
   HMUSIC music = BASS_MusicLoad(1, module.data(), 0, static_cast<std::uint32_t>(module.size()), 1);
   ASSERT_NE(music, 0u);
+  auto playedAt = std::chrono::steady_clock::now();
   ASSERT_NE(BASS_MusicPlay(music), 0);
 
   // Poll as the show does, once a "frame", until the music ends; the song
@@ -61,10 +62,15 @@ TEST(AudioDevice, PlaysInRealTimeToTheDiskDriverAndReportsTheHeardPosition) {
     int absolute = static_cast<int>((raw & 0xFFFF) * 64 + (raw >> 16));
     int lastAbsolute = static_cast<int>((last & 0xFFFF) * 64 + (last >> 16));
     ASSERT_GE(absolute, lastAbsolute) << "the heard position never goes back";
+    // Heard, not decoded: the row named has begun by now. The decoder runs
+    // a device buffer (about two rows here) ahead of the listener.
+    double rowStarts = absolute * TestModuleRowFrames(shape, kRate) / kRate;
+    double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - playedAt).count();
+    ASSERT_LE(rowStarts, sincePlay) << "row " << absolute << " named before it could be heard";
     moved = moved || absolute > 0;
     last = raw;
     ++polls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(songSeconds + 10));
   }
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

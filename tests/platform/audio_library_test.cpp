@@ -15,6 +15,7 @@
 
 #include "audio_test_module.h"
 #include "platform/audio_library.h"
+#include "platform/audio_mixer.h"
 #include "platform/audio_offline.h"
 
 namespace {
@@ -293,6 +294,18 @@ TEST(AudioLibrary, CallsOutsideAnOpenLibraryFailCleanly) {
   EXPECT_EQ(BASS_ErrorGetCode(), AudioErrorAlreadyStarted);
   EXPECT_TRUE(AudioRenderOffline(sample, 1));
   BASS_Free();
+}
+
+TEST(AudioLibrary, TheHeardFrameLagsTheDecoderByAtMostOneBuffer) {
+  // A device asked for the buffer at frame 10240 (1024 frames long).
+  struct Case {
+    std::uint64_t elapsed, heard;
+  } cases[] = {{0, 9216}, {1, 9217}, {512, 9728}, {1023, 10239}, {1024, 10240}, {100000, 10240}};
+  for (const Case& c : cases) EXPECT_EQ(audio::EstimateHeardFrame(10240, 1024, c.elapsed), c.heard) << c.elapsed;
+  // The first buffer: nothing has been heard yet.
+  EXPECT_EQ(audio::EstimateHeardFrame(0, 1024, 0), 0u);
+  EXPECT_EQ(audio::EstimateHeardFrame(0, 1024, 600), 0u);
+  EXPECT_EQ(audio::EstimateHeardFrame(1024, 1024, 600), 600u);
 }
 
 TEST(AudioLibrary, VideoFramesCarryTheRemainderSoAudioNeverDrifts) {
