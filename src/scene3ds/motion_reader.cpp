@@ -264,10 +264,11 @@ SceneResult DecodeKeys(SceneLibrary* library, const TrackChunkKind& kind, ByteCu
     } else if (!ReadKeyHeader(in, key, &frame)) {
       result = SceneReadFailed;
     } else if (kind.trackKind == TrackMorph) {
-      // A zero-terminated name inside the chunk, cut to 63 characters.
+      // A zero-terminated name inside the chunk, cut to 63 characters; a
+      // byte 0xFF fails as it does in names read through the vfs.
       std::size_t length = 0;
-      while (length < in->left && in->p[length] != 0) ++length;
-      if (length == in->left) {
+      while (length < in->left && in->p[length] != 0 && in->p[length] != 0xFF) ++length;
+      if (length == in->left || in->p[length] == 0xFF) {
         result = SceneReadFailed;
       } else {
         const std::size_t kept = length < SceneNameBytes - 1 ? length : SceneNameBytes - 1;

@@ -258,6 +258,19 @@ std::vector<HostileCase> Cases() {
                                                                 });
                                                          }),
                    3, true});
+  cases.push_back({"byte 0xFF inside a morph name", File(GoodMesh("M"),
+                                                         [](w3::ChunkWriter& w) {
+                                                           Node(w, 0xB002, "M", 0,
+                                                                [](w3::ChunkWriter& t) {
+                                                                  t.Begin(0xB026);
+                                                                  t.U16(0), t.U32(0), t.U32(0);
+                                                                  t.U32(1);
+                                                                  t.U32(0), t.U16(0);
+                                                                  t.Name("M\xFF");
+                                                                  t.End();
+                                                                });
+                                                         }),
+                   3, true});
   cases.push_back({"segment chunk too short", File(GoodMesh("M"),
                                                    [](w3::ChunkWriter& w) {
                                                      w.Begin(0xB008);
