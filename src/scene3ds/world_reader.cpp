@@ -54,33 +54,31 @@ Vector3 FileAxes(const float* xyz) { return Vector3{xyz[0], xyz[2], xyz[1]}; }
 
 SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
 
+// A colour goes to the light or material field that the enclosing chunk
+// selects; under any other chunk it is dropped.
+void StoreColour(const Vector3& colour) {
+  if (g_reading.parentId == 0x4600) {
+    if (Light* light = Current<Light>(WorldLight)) light->colour = colour;
+  } else if (Material* material = Current<Material>(WorldMaterial)) {
+    if (g_reading.parentId == 0xA010) material->ambient = colour;
+    if (g_reading.parentId == 0xA020) material->diffuse = colour;
+    if (g_reading.parentId == 0xA030) material->specular = colour;
+  }
+}
+
 SceneResult ReadFloatColour(int handle, SceneLibrary*) {
   float rgb[3];
   if (ReadFloats(handle, rgb, 3) != SceneOk) return SceneReadFailed;
-  Vector3 colour{rgb[0], rgb[1], rgb[2]};
-  if (g_reading.parentId == 0x4600) {
-    if (Light* light = Current<Light>(WorldLight)) light->colour = colour;
-  } else if (Material* material = Current<Material>(WorldMaterial)) {
-    if (g_reading.parentId == 0xA010) material->ambient = colour;
-    if (g_reading.parentId == 0xA020) material->diffuse = colour;
-    if (g_reading.parentId == 0xA030) material->specular = colour;
-  }
+  StoreColour(Vector3{rgb[0], rgb[1], rgb[2]});
   return SceneOk;
 }
 
-SceneResult ReadByteColour(int handle, SceneLibrary* library) {
+SceneResult ReadByteColour(int handle, SceneLibrary*) {
   unsigned char rgb[3];
   if (ReadData(handle, rgb, 3) != SceneOk) return SceneReadFailed;
   const double scale = 0.00392156862745098;  // 1/255
-  Vector3 colour{static_cast<float>(rgb[0] * scale), static_cast<float>(rgb[1] * scale),
-                 static_cast<float>(rgb[2] * scale)};
-  if (g_reading.parentId == 0x4600) {
-    if (Light* light = Current<Light>(WorldLight)) light->colour = colour;
-  } else if (Material* material = Current<Material>(WorldMaterial)) {
-    if (g_reading.parentId == 0xA010) material->ambient = colour;
-    if (g_reading.parentId == 0xA020) material->diffuse = colour;
-    if (g_reading.parentId == 0xA030) material->specular = colour;
-  }
+  StoreColour(Vector3{static_cast<float>(rgb[0] * scale), static_cast<float>(rgb[1] * scale),
+                      static_cast<float>(rgb[2] * scale)});
   return SceneOk;
 }
 
