@@ -66,7 +66,9 @@ TEST(AudioDevice, PlaysInRealTimeToTheDiskDriverAndReportsTheHeardPosition) {
     // a device buffer (about two rows here) ahead of the listener.
     double rowStarts = absolute * TestModuleRowFrames(shape, kRate) / kRate;
     double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - playedAt).count();
-    ASSERT_LE(rowStarts, sincePlay) << "row " << absolute << " named before it could be heard";
+    // 3 ms of slack: libopenmpt rounds a tick to whole samples, so its rows
+    // start slightly before the exact times computed here.
+    ASSERT_LE(rowStarts, sincePlay + 0.003) << "row " << absolute << " named before it could be heard";
     moved = moved || absolute > 0;
     last = raw;
     ++polls;
