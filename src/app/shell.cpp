@@ -1,7 +1,10 @@
 #include "app/shell.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
+#include "app/capture.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/shell_state.h"
@@ -146,8 +149,18 @@ int RunMessageLoop() {
 
 int RunShow(int argc, const char* const* argv) {
   SetOptionArguments(argc, argv);
+  CaptureSettings capture;
+  std::string error;
+  if (!ReadCaptureSettings(&capture, &error)) {
+    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    return CriticalExitStatus;
+  }
+  if (capture.capture) {
+    PrepareCapture(capture);
+    Shell().offline = true;
+  }
   if (!sys::Init()) {
-    sys::DebugOutput("The show needs a display (or a capture file, see -capture).\n");
+    sys::DebugOutput("The show needs a display; without one, capture it: -capture FILE.\n");
     return CriticalExitStatus;
   }
   Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, WndProc);
@@ -156,7 +169,17 @@ int RunShow(int argc, const char* const* argv) {
     return CriticalExitStatus;
   }
   AppInit();
-  int status = RunMessageLoop();
+  int status = 0;
+  if (capture.capture) {
+    status = RunCaptureLoop(capture);
+  } else {
+    StatsObserver stats;
+    Engine* engine = dynamic_cast<Engine*>(StageSlot(0));
+    if (capture.stats && engine != nullptr) engine->observer = &stats;
+    status = RunMessageLoop();
+    if (engine != nullptr && StageSlot(0) == engine) engine->observer = nullptr;
+    if (capture.stats) std::fprintf(stderr, "%s\n", stats.stats.Summary().c_str());
+  }
   AppShutdown();
   sys::Shutdown();
   Shell() = ShellState{};

@@ -7,6 +7,7 @@ struct ShellState {
   sys::WindowHandle mainWindow = nullptr;
   int windowedFlag = 0;  // the `nofs` option's argument index; 0 means fullscreen
   int activeFlag = 0;    // 1 while the main window is active
+  bool offline = false;  // a capture run: always windowed, never a mode change
 };
 
 ShellState& Shell();

@@ -70,7 +70,7 @@ void Engine::SetDefaultGLState() {
 
 void Engine::StartSequence() {
   ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16,
-                                    Shell().windowedFlag == 0 ? 1 : 0, 85);
+                                    Shell().windowedFlag == 0 && !Shell().offline ? 1 : 0, 85);
   if (result < 0) {
     ReportResult(result, Critical, "Engine", 94);
     return;

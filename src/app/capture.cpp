@@ -1,0 +1,318 @@
+#include "app/capture.h"
+
+#include <GL/gl.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/capture_output.h"
+#include "app/shell.h"
+#include "engine/music_player.h"
+#include "engine/packed_module.h"
+#include "platform/audio_library.h"
+#include "platform/audio_offline.h"
+#include "platform/system.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// The song's length in seconds from the packed music itself, for the
+// progress line; 0 when it cannot be told.
+double ProbeSongSeconds() {
+  int handle = XF_Open(MusicFileName);
+  if (handle == 0) return 0.0;
+  double seconds = 0.0;
+  int size = XF_SeekFromEnd(handle, 0) ? XF_Tell(handle) : 0;
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (size > 0 && XF_Seek(handle, 0) && XF_Read(file.data(), static_cast<unsigned>(size), handle)) {
+    std::vector<std::uint8_t> module;
+    if (UnpackModule(file.data(), file.size(), &module) >= 0) {
+      openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr, nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (mod != nullptr) {
+        seconds = openmpt_module_get_duration_seconds(mod);
+        openmpt_module_destroy(mod);
+      }
+    }
+  }
+  XF_Close(handle);
+  return seconds;
+}
+
+std::string Clock(double seconds) {
+  if (seconds < 0.0) seconds = 0.0;
+  char text[32];
+  int whole = static_cast<int>(seconds + 0.5);
+  std::snprintf(text, sizeof text, "%d:%02d", whole / 60, whole % 60);
+  return text;
+}
+
+class CaptureSession : public FrameObserver {
+ public:
+  explicit CaptureSession(const CaptureSettings& settings) : settings_(settings) {
+    pixels_.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    pending_ = settings.frames;
+  }
+
+  // Chooses and opens the output; false with a reason.
+  bool Open(std::string* error) {
+    rate_ = AudioOutputRate();
+    if (!pending_.empty()) {
+      folder_ = settings_.file.empty() ? "." : settings_.file;
+      while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+      if (!IsDirectory(folder_) && mkdir(folder_.c_str(), 0777) != 0) {
+        *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
+        return false;
+      }
+      return true;
+    }
+    const std::string& file = settings_.file;
+    bool folder = IsDirectory(file) || (!file.empty() && file.back() == '/');
+    std::string ffmpeg = folder ? "" : FindExecutable("ffmpeg");
+    if (folder) {
+      sink_ = MakePngWavSink(file.back() == '/' && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
+    } else if (ffmpeg.empty()) {
+      std::string fallback = file + ".frames";
+      std::fprintf(stderr, "capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/\n",
+                   fallback.c_str());
+      sink_ = MakePngWavSink(fallback, rate_);
+    } else {
+      sink_ = MakeFfmpegSink(ffmpeg, file, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
+    }
+    return sink_->Open(error);
+  }
+
+  void FrameStarting() override { frameStart_ = WallSeconds(); }
+
+  void FrameDrawn(float time, MusicPosition position) override {
+    double drawn = WallSeconds();
+    renderSeconds_ += drawn - frameStart_;
+    stats_.Add(drawn - frameStart_, position);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    readBackSeconds_ += WallSeconds() - drawn;
+    position_ = position;
+    frameDrawn_ = true;
+    musicOver_ = engine_ != nullptr && BASS_ChannelIsActive(engine_->music->Handle()) == 0;
+  }
+
+  void SetEngine(const Engine* engine) { engine_ = engine; }
+
+  // After each idle call: hands a drawn frame and its sound to the output.
+  // False (with a reason) when the output failed; `finished` when every
+  // requested single frame has been written.
+  bool AfterIdle(std::string* error, bool* finished) {
+    *finished = false;
+    if (!frameDrawn_) return true;
+    frameDrawn_ = false;
+    // The engine draws one frame past the end before it notices the end; that
+    // frame stands after the last sound and is left out (unless it is the
+    // only one, as when there is no music at all).
+    if (musicOver_ && frame_ > 0) return true;
+    double begin = WallSeconds();
+    if (sink_ != nullptr) {
+      if (!sink_->WriteFrame(pixels_.data(), kWidth, kHeight, frame_, error)) return false;
+    } else if (!WriteRequestedFrames(error, finished)) {
+      return false;
+    }
+    double written = WallSeconds();
+    std::uint32_t count = AudioFramesForVideoFrame(rate_, settings_.fpsNumerator, settings_.fpsDenominator, frame_);
+    audio_.resize(static_cast<std::size_t>(count) * 2);
+    if (count > 0 && !AudioRenderOffline(audio_.data(), count)) {
+      *error = "the music could not be rendered";
+      return false;
+    }
+    double decoded = WallSeconds();
+    if (sink_ != nullptr && !sink_->WriteAudio(audio_.data(), count, error)) return false;
+    encodeSeconds_ += (written - begin) + (WallSeconds() - decoded);
+    decodeSeconds_ += decoded - written;
+    ++frame_;
+    Progress(false);
+    return true;
+  }
+
+  // The virtual counter for the next frame: frame n at n / fps seconds (the
+  // counter starts at 1, since a reading of 0 counts as a failed read).
+  std::int64_t NextCounter() const {
+    return 1 + static_cast<std::int64_t>(frame_) * settings_.fpsDenominator;
+  }
+
+  bool Finish(std::string* error) {
+    Progress(true);
+    if (!pending_.empty()) {
+      *error = "the show ended before every requested frame was reached";
+      return false;
+    }
+    if (sink_ != nullptr && !sink_->Finish(error)) return false;
+    double total = WallSeconds() - began_;
+    double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    std::fprintf(stderr,
+                 "capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time); render %.2f s, "
+                 "read-back %.2f s, sound %.2f s, encode %.2f s\n",
+                 static_cast<unsigned long long>(frame_), show, total, total > 0 ? show / total : 0.0,
+                 renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_);
+    if (sink_ != nullptr) std::fprintf(stderr, "capture: written to %s\n", sink_->Where().c_str());
+    return true;
+  }
+
+  void Abort() {
+    EndProgressLine();
+    if (sink_ != nullptr) sink_->Abort();
+  }
+
+  void SetSongSeconds(double seconds) { songSeconds_ = seconds; }
+  const FrameStats& Stats() const { return stats_; }
+
+ private:
+  bool WriteRequestedFrames(std::string* error, bool* finished) {
+    double seconds = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+      bool reached = it->byPosition ? position_ >= it->position : seconds + 1e-9 >= it->seconds;
+      if (!reached) {
+        ++it;
+        continue;
+      }
+      char name[48];
+      std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
+      std::string path = folder_ + name;
+      if (!WritePngFrame(path, pixels_.data(), kWidth, kHeight)) {
+        *error = "cannot write '" + path + "'";
+        return false;
+      }
+      EndProgressLine();
+      std::fprintf(stderr, "capture: frame %llu (%.3f s, order %d row %d) written to %s\n",
+                   static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
+                   path.c_str());
+      it = pending_.erase(it);
+    }
+    *finished = pending_.empty();
+    return true;
+  }
+
+  // Other output starts on a line of its own, not after the progress line.
+  void EndProgressLine() {
+    if (progressOpen_) std::fputc('\n', stderr);
+    progressOpen_ = false;
+  }
+
+  void Progress(bool last) {
+    double now = WallSeconds();
+    if (!last && now - lastProgress_ < 0.5) return;
+    lastProgress_ = now;
+    double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    double elapsed = now - began_;
+    double speed = elapsed > 0 ? show / elapsed : 0.0;
+    std::string percent = songSeconds_ > 0 ? std::to_string(static_cast<int>(100.0 * show / songSeconds_)) + "%" : "?%";
+    std::string left = (songSeconds_ > 0 && speed > 0) ? Clock((songSeconds_ - show) / speed) : "?";
+    std::fprintf(stderr, "\rcapture: frame %llu, %s of the song, order %d row %d, %.2fx real time, %s left   %s",
+                 static_cast<unsigned long long>(frame_), percent.c_str(), position_ >> 16, position_ & 0xFFFF,
+                 speed, left.c_str(), last ? "\n" : "");
+    progressOpen_ = !last;
+    std::fflush(stderr);
+  }
+
+  CaptureSettings settings_;
+  std::unique_ptr<CaptureSink> sink_;
+  std::string folder_;
+  std::vector<FrameRequest> pending_;
+  std::vector<std::uint8_t> pixels_;
+  std::vector<std::int16_t> audio_;
+  std::uint32_t rate_ = 0;
+  std::uint64_t frame_ = 0;
+  MusicPosition position_ = 0;
+  bool frameDrawn_ = false;
+  bool musicOver_ = false;
+  bool progressOpen_ = false;
+  const Engine* engine_ = nullptr;
+  double frameStart_ = 0.0;
+  double began_ = WallSeconds();
+  double lastProgress_ = 0.0;
+  double songSeconds_ = 0.0;
+  double renderSeconds_ = 0.0, readBackSeconds_ = 0.0, decodeSeconds_ = 0.0, encodeSeconds_ = 0.0;
+  FrameStats stats_;
+};
+
+}  // namespace
+
+double WallSeconds() {
+  using Clock = std::chrono::steady_clock;
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void StatsObserver::FrameStarting() { start_ = WallSeconds(); }
+
+void StatsObserver::FrameDrawn(float, MusicPosition position) { stats.Add(WallSeconds() - start_, position); }
+
+void PrepareCapture(const CaptureSettings& settings) {
+  sys::PreferHeadless(true);
+  sys::SetDialogsEnabled(false);
+  sys::UseVirtualCounter(settings.fpsNumerator);
+  sys::SetVirtualCounter(1);
+  AudioSelectOutput(AudioOutput::Offline);
+  // A failed encoder must surface as a write error, not kill the process.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int RunCaptureLoop(const CaptureSettings& settings) {
+  CaptureSession session(settings);
+  sys::Message message;
+  if (sys::PeekMessageKeep(&message) && message.id == sys::MsgQuit) {
+    sys::PeekMessage(&message);
+    return static_cast<int>(message.wParam);  // start-up already failed and said why
+  }
+  std::string error;
+  if (!session.Open(&error)) {
+    std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    session.Abort();
+    return 1;
+  }
+  session.SetSongSeconds(ProbeSongSeconds());
+  Engine* engine = dynamic_cast<Engine*>(StageSlot(0));
+  if (engine != nullptr) engine->observer = &session;
+  session.SetEngine(engine);
+
+  int status = 0;
+  bool failed = false;
+  for (;;) {
+    if (sys::PeekMessage(&message)) {
+      if (message.id == sys::MsgQuit) {
+        status = static_cast<int>(message.wParam);
+        break;
+      }
+      sys::DispatchMessage(message);
+      continue;
+    }
+    sys::SetVirtualCounter(session.NextCounter());
+    AppIdle();
+    bool finished = false;
+    if (!session.AfterIdle(&error, &finished)) {
+      failed = true;
+      break;
+    }
+    if (finished && engine != nullptr) engine->state = Stopping;
+  }
+  if (engine != nullptr) engine->observer = nullptr;
+  if (failed || status != 0) {
+    session.Abort();
+    if (failed) std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    return status != 0 ? status : 1;
+  }
+  if (!session.Finish(&error)) {
+    std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    session.Abort();
+    return 1;
+  }
+  if (settings.stats) std::fprintf(stderr, "%s\n", session.Stats().Summary().c_str());
+  return 0;
+}

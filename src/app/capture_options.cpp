@@ -1,0 +1,118 @@
+#include "app/capture_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/options.h"
+
+namespace {
+
+bool ParseUnsigned(const char* begin, const char* end, unsigned long limit, unsigned* out) {
+  if (begin == end) return false;
+  unsigned long value = 0;
+  for (const char* p = begin; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(*p - '0');
+    if (value > limit) return false;
+  }
+  *out = static_cast<unsigned>(value);
+  return true;
+}
+
+bool ParseFrame(const char* begin, const char* end, FrameRequest* request) {
+  const char* colon = static_cast<const char*>(std::memchr(begin, ':', static_cast<std::size_t>(end - begin)));
+  if (colon != nullptr) {
+    unsigned order = 0, row = 0;
+    if (!ParseUnsigned(begin, colon, 0x7FFF, &order) || !ParseUnsigned(colon + 1, end, 0xFFFF, &row)) {
+      return false;
+    }
+    request->byPosition = true;
+    request->position = static_cast<int>(order << 16 | row);
+    return true;
+  }
+  std::string text(begin, end);
+  if (text.empty()) return false;
+  char* stop = nullptr;
+  errno = 0;
+  double seconds = std::strtod(text.c_str(), &stop);
+  if (errno != 0 || stop != text.c_str() + text.size() || !std::isfinite(seconds) || seconds < 0.0 ||
+      seconds > 1.0e6) {
+    return false;
+  }
+  request->byPosition = false;
+  request->seconds = seconds;
+  return true;
+}
+
+}  // namespace
+
+bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator) {
+  if (text == nullptr) return false;
+  const char* end = text + std::strlen(text);
+  const char* slash = std::strchr(text, '/');
+  unsigned n = 0, d = 1;
+  if (slash == nullptr) {
+    if (!ParseUnsigned(text, end, 1000, &n)) return false;
+  } else if (!ParseUnsigned(text, slash, 1000000000, &n) || !ParseUnsigned(slash + 1, end, 1000000, &d)) {
+    return false;
+  }
+  if (n == 0 || d == 0 || static_cast<double>(n) / d > 1000.0) return false;
+  *numerator = n;
+  *denominator = d;
+  return true;
+}
+
+bool ParseFrameList(const char* text, std::vector<FrameRequest>* frames) {
+  if (text == nullptr || *text == '\0') return false;
+  std::vector<FrameRequest> parsed;
+  const char* begin = text;
+  for (;;) {
+    const char* comma = std::strchr(begin, ',');
+    const char* end = comma != nullptr ? comma : begin + std::strlen(begin);
+    FrameRequest request;
+    if (!ParseFrame(begin, end, &request)) return false;
+    parsed.push_back(request);
+    if (comma == nullptr) break;
+    begin = comma + 1;
+  }
+  *frames = parsed;
+  return true;
+}
+
+bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
+  CaptureSettings result;
+  // Found with no value count first, so that an option given last without its
+  // value is reported rather than silently ignored.
+  unsigned char index = FindOption("capture", 0);
+  if (index != 0) {
+    const char* value = FindOption("capture", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (value == nullptr || *value == '\0') {
+      *error = "-capture needs a file or folder name";
+      return false;
+    }
+    result.capture = true;
+    result.file = value;
+  }
+  index = FindOption("fps", 0);
+  if (index != 0) {
+    const char* value = FindOption("fps", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (!ParseFps(value, &result.fpsNumerator, &result.fpsDenominator)) {
+      *error = "-fps needs a rate such as 30 or 60000/1001 (at most 1000 frames per second)";
+      return false;
+    }
+  }
+  index = FindOption("frames", 0);
+  if (index != 0) {
+    const char* value = FindOption("frames", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (!ParseFrameList(value, &result.frames)) {
+      *error = "-frames needs a list such as 12.5,5:60 (seconds, or order:row)";
+      return false;
+    }
+    result.capture = true;
+  }
+  result.stats = FindOption("stats", 0) != 0;
+  *settings = result;
+  return true;
+}

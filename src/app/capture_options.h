@@ -1,0 +1,39 @@
+#pragma once
+// Options of an offline run: capture to a video (or PNG frames + WAV), single
+// frames for tests, frame statistics. Same syntax as every option: '-' or
+// '/', any letter case, the value in the next argument.
+//   -capture FILE   render offline into FILE (a folder: PNG frames + WAV)
+//   -fps N | N/D    frames per second of the capture (default 30)
+//   -frames LIST    write only these frames as PNG and stop after the last;
+//                   LIST is comma-separated: seconds ("12.5") or music
+//                   positions as order:row ("5:60"); files go to the
+//                   -capture folder, else the working directory
+//   -stats          print frame statistics at the end of the run
+#include <string>
+#include <vector>
+
+struct FrameRequest {
+  bool byPosition = false;
+  double seconds = 0.0;  // when !byPosition
+  int position = 0;      // order << 16 | row, when byPosition
+};
+
+struct CaptureSettings {
+  bool capture = false;  // any offline run: -capture or -frames
+  std::string file;      // -capture value; empty with -frames alone
+  unsigned fpsNumerator = 30;
+  unsigned fpsDenominator = 1;
+  std::vector<FrameRequest> frames;  // -frames, in the given order
+  bool stats = false;
+};
+
+// Reads the options of the running process (app/options.h). False with a
+// one-line reason in `error` for a value that does not parse: a missing or
+// empty value, an fps of 0, above 1000 or with a denominator above 1000000,
+// an unparsable frame.
+bool ReadCaptureSettings(CaptureSettings* settings, std::string* error);
+
+// Parses "N" or "N/D". False for anything else.
+bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator);
+// Parses a -frames list. False for an empty list or an unparsable item.
+bool ParseFrameList(const char* text, std::vector<FrameRequest>* frames);

@@ -1,0 +1,347 @@
+#include "app/capture_output.h"
+
+#include <png.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void PutLE(std::uint8_t* at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::string Reason(const std::string& what, const std::string& path) {
+  return what + " '" + path + "': " + std::strerror(errno);
+}
+
+// Runs a program with arguments (no shell); its stdin is a pipe returned in
+// *input when `input` is not null. The child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& args, std::FILE** input) {
+  int fds[2] = {-1, -1};
+  if (input != nullptr && pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid < 0) {
+    if (input != nullptr) {
+      close(fds[0]);
+      close(fds[1]);
+    }
+    return -1;
+  }
+  if (pid == 0) {
+    if (input != nullptr) {
+      dup2(fds[0], STDIN_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+    } else {
+      int null = open("/dev/null", O_RDONLY);
+      if (null >= 0) dup2(null, STDIN_FILENO);
+    }
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (input != nullptr) {
+    close(fds[0]);
+    *input = fdopen(fds[1], "wb");
+    if (*input == nullptr) close(fds[1]);
+  }
+  return pid;
+}
+
+// The child's exit status, or -1 when it did not exit normally.
+int Reap(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Extension(const std::string& file) {
+  std::size_t slash = file.find_last_of('/');
+  std::size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return file.substr(dot);
+}
+
+class FfmpegSink : public CaptureSink {
+ public:
+  FfmpegSink(std::string ffmpeg, std::string file, unsigned num, unsigned den, std::uint32_t rate)
+      : ffmpeg_(std::move(ffmpeg)), file_(std::move(file)), num_(num), den_(den), rate_(rate) {
+    std::string ext = Extension(file_);
+    video_ = file_ + ".video" + (ext.empty() ? ".mkv" : ext);
+    audio_ = file_ + ".audio.wav";
+  }
+  ~FfmpegSink() override { Abort(); }
+
+  bool Open(std::string* error) override {
+    // Fail early, and plainly, when the destination cannot be written.
+    std::FILE* probe = std::fopen(file_.c_str(), "wb");
+    if (probe == nullptr) {
+      *error = Reason("cannot write", file_);
+      return false;
+    }
+    std::fclose(probe);
+    std::remove(file_.c_str());
+    if (!wav_.Open(audio_, rate_, 2)) {
+      *error = Reason("cannot write", audio_);
+      return false;
+    }
+    std::string rate = std::to_string(num_) + "/" + std::to_string(den_);
+    std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480",
+                                     "-r", rate, "-i", "-"};
+    std::string ext = Extension(file_);
+    if (ext == ".mp4" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
+      args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+    }
+    args.push_back(video_);
+    pid_ = Spawn(args, &pipe_);
+    if (pid_ < 0 || pipe_ == nullptr) {
+      *error = "cannot start " + ffmpeg_;
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteFrame(const std::uint8_t* rgb, int width, int height, std::uint64_t, std::string* error) override {
+    std::size_t row = static_cast<std::size_t>(width) * 3;
+    for (int y = height - 1; y >= 0; --y) {
+      if (std::fwrite(rgb + row * static_cast<std::size_t>(y), 1, row, pipe_) != row) {
+        *error = "the encoder " + ffmpeg_ + " stopped taking frames";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool WriteAudio(const std::int16_t* samples, std::uint32_t frames, std::string* error) override {
+    if (!wav_.Write(samples, static_cast<std::size_t>(frames) * 2)) {
+      *error = Reason("cannot write", audio_);
+      return false;
+    }
+    return true;
+  }
+
+  bool Finish(std::string* error) override {
+    bool flushed = std::fflush(pipe_) == 0;
+    std::fclose(pipe_);
+    pipe_ = nullptr;
+    int status = Reap(pid_);
+    pid_ = -1;
+    if (!flushed || status != 0) {
+      *error = "the encoder " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
+      Abort();
+      return false;
+    }
+    if (!wav_.Close()) {
+      *error = Reason("cannot write", audio_);
+      Abort();
+      return false;
+    }
+    std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+                                     "-i", video_, "-i", audio_, "-map", "0:v", "-map", "1:a",
+                                     "-c:v", "copy"};
+    std::string ext = Extension(file_);
+    if (ext == ".mp4" || ext == ".mov") args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+    args.push_back(file_);
+    status = Reap(Spawn(args, nullptr));
+    if (status != 0) {
+      *error = "muxing video and sound with " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
+      Abort();
+      return false;
+    }
+    std::remove(video_.c_str());
+    std::remove(audio_.c_str());
+    done_ = true;
+    return true;
+  }
+
+  void Abort() override {
+    if (pipe_ != nullptr) {
+      std::fclose(pipe_);
+      pipe_ = nullptr;
+    }
+    if (pid_ > 0) {
+      Reap(pid_);
+      pid_ = -1;
+    }
+    if (!done_) {
+      wav_.Close();
+      std::remove(video_.c_str());
+      std::remove(audio_.c_str());
+      std::remove(file_.c_str());
+    }
+  }
+
+  std::string Where() const override { return file_; }
+
+ private:
+  std::string ffmpeg_, file_, video_, audio_;
+  unsigned num_, den_;
+  std::uint32_t rate_;
+  WavWriter wav_;
+  std::FILE* pipe_ = nullptr;
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+class PngWavSink : public CaptureSink {
+ public:
+  PngWavSink(std::string folder, std::uint32_t rate) : folder_(std::move(folder)), rate_(rate) {}
+  ~PngWavSink() override { wav_.Close(); }
+
+  bool Open(std::string* error) override {
+    if (!IsDirectory(folder_) && mkdir(folder_.c_str(), 0777) != 0) {
+      *error = Reason("cannot make the folder", folder_);
+      return false;
+    }
+    if (!wav_.Open(folder_ + "/audio.wav", rate_, 2)) {
+      *error = Reason("cannot write", folder_ + "/audio.wav");
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteFrame(const std::uint8_t* rgb, int width, int height, std::uint64_t index,
+                  std::string* error) override {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
+    std::string path = folder_ + name;
+    if (!WritePngFrame(path, rgb, width, height)) {
+      *error = Reason("cannot write", path);
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteAudio(const std::int16_t* samples, std::uint32_t frames, std::string* error) override {
+    if (!wav_.Write(samples, static_cast<std::size_t>(frames) * 2)) {
+      *error = Reason("cannot write", folder_ + "/audio.wav");
+      return false;
+    }
+    return true;
+  }
+
+  bool Finish(std::string* error) override {
+    if (!wav_.Close()) {
+      *error = Reason("cannot write", folder_ + "/audio.wav");
+      return false;
+    }
+    return true;
+  }
+
+  // The frames stay: a folder of PNG files is no finished-looking video, and
+  // they show how far the capture came.
+  void Abort() override { wav_.Close(); }
+
+  std::string Where() const override { return folder_ + "/ (frame_NNNNNN.png, audio.wav)"; }
+
+ private:
+  std::string folder_;
+  std::uint32_t rate_;
+  WavWriter wav_;
+};
+
+}  // namespace
+
+WavWriter::~WavWriter() { Close(); }
+
+bool WavWriter::Open(const std::string& path, std::uint32_t rate, int channels) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  rate_ = rate;
+  channels_ = channels;
+  samples_ = 0;
+  std::uint8_t header[44] = {0};
+  return std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+}
+
+bool WavWriter::Write(const std::int16_t* samples, std::size_t count) {
+  if (file_ == nullptr) return false;
+  std::vector<std::uint8_t> bytes(count * 2);
+  for (std::size_t i = 0; i < count; ++i) PutLE(&bytes[i * 2], static_cast<std::uint16_t>(samples[i]), 2);
+  samples_ += count;
+  return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+bool WavWriter::Close() {
+  if (file_ == nullptr) return true;
+  std::uint64_t dataBytes = samples_ * 2;
+  if (dataBytes > 0xFFFFFFFFu - 36) dataBytes = 0xFFFFFFFFu - 36;  // the format's limit
+  std::uint8_t header[44];
+  std::memcpy(header, "RIFF", 4);
+  PutLE(header + 4, static_cast<std::uint32_t>(36 + dataBytes), 4);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
+  PutLE(header + 16, 16, 4);
+  PutLE(header + 20, 1, 2);  // PCM
+  PutLE(header + 22, static_cast<std::uint32_t>(channels_), 2);
+  PutLE(header + 24, rate_, 4);
+  PutLE(header + 28, rate_ * static_cast<std::uint32_t>(channels_) * 2, 4);
+  PutLE(header + 32, static_cast<std::uint32_t>(channels_) * 2, 2);
+  PutLE(header + 34, 16, 2);
+  std::memcpy(header + 36, "data", 4);
+  PutLE(header + 40, static_cast<std::uint32_t>(dataBytes), 4);
+  bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, file_) == sizeof header;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  return ok;
+}
+
+bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  // A negative stride hands libpng the rows bottom-up, as GL read them.
+  png_int_32 stride = -static_cast<png_int_32>(width * 3);
+  int ok = png_image_write_to_file(&image, path.c_str(), 0, bottomUpRgb, stride, nullptr);
+  png_image_free(&image);
+  return ok != 0;
+}
+
+std::string FindExecutable(const char* name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return "";
+  std::string list = path;
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    std::size_t end = list.find(':', begin);
+    if (end == std::string::npos) end = list.size();
+    std::string dir = list.substr(begin, end - begin);
+    if (!dir.empty()) {
+      std::string candidate = dir + "/" + name;
+      if (access(candidate.c_str(), X_OK) == 0 && !IsDirectory(candidate)) return candidate;
+    }
+    begin = end + 1;
+  }
+  return "";
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,
+                                            unsigned fpsNumerator, unsigned fpsDenominator,
+                                            std::uint32_t audioRate) {
+  return std::make_unique<FfmpegSink>(ffmpeg, file, fpsNumerator, fpsDenominator, audioRate);
+}
+
+std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate) {
+  return std::make_unique<PngWavSink>(folder, audioRate);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Where captured frames and sound go. A sink receives 640x480 RGB frames as
+// GL reads them (bottom row first) and 16-bit stereo samples, and either
+// completes its output in Finish or removes what it wrote: a failed capture
+// leaves no partial file that looks like a result.
+//
+//   FfmpegSink   frames piped to ffmpeg (codec by FILE's extension: H.264 in
+//                MP4 ...), sound into a WAV beside it, then both muxed into
+//                FILE (AAC in MP4) by a second ffmpeg run
+//   PngWavSink   frame_NNNNNN.png per frame and audio.wav in a folder
+//
+// Every failure comes back as false with a one-line reason.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CaptureSink {
+ public:
+  virtual ~CaptureSink() = default;
+  virtual bool Open(std::string* error) = 0;
+  virtual bool WriteFrame(const std::uint8_t* bottomUpRgb, int width, int height, std::uint64_t index,
+                          std::string* error) = 0;
+  virtual bool WriteAudio(const std::int16_t* samples, std::uint32_t frames, std::string* error) = 0;
+  virtual bool Finish(std::string* error) = 0;
+  virtual void Abort() = 0;
+  // What to tell the user where the result is.
+  virtual std::string Where() const = 0;
+};
+
+// A WAV file of 16-bit PCM; the sizes are filled in by Close.
+class WavWriter {
+ public:
+  ~WavWriter();
+  bool Open(const std::string& path, std::uint32_t rate, int channels);
+  bool Write(const std::int16_t* samples, std::size_t count);
+  bool Close();
+  std::uint64_t SampleCount() const { return samples_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint32_t rate_ = 0;
+  int channels_ = 2;
+  std::uint64_t samples_ = 0;
+};
+
+// Writes one bottom-up RGB frame as a PNG file (top row first in the file).
+bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height);
+
+// The path of an executable named `name` along PATH, or "" when there is none.
+std::string FindExecutable(const char* name);
+
+bool IsDirectory(const std::string& path);
+
+std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,
+                                            unsigned fpsNumerator, unsigned fpsDenominator,
+                                            std::uint32_t audioRate);
+// `folder` is created when missing (one level).
+std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate);

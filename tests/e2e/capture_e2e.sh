@@ -1,0 +1,112 @@
+#!/bin/bash
+# End-to-end tests of offline capture, one case per run:
+#   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
+# CASE: video, png-wav, deterministic, cue-frame, unwritable, xvfb.
+# Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
+set -u
+CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
+WORK=$(mktemp -d /tmp/grelbit-capture-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+fail() { echo "FAIL ($CASE): $*"; echo "--- stderr of the show:"; cat "$WORK"/stderr* 2>/dev/null | tr '\r' '\n' | tail -20; exit 1; }
+
+# 7 orders at tempo 255: a song of 4.40 s (libopenmpt's own figure).
+mkdir -p "$WORK/music" "$WORK/run/res"
+"$MAKE_MUSIC" "$WORK/music/filter.pfarc" 7 255 || fail "cannot make the test music"
+SONG_FRAMES_30=132   # ceil(4.3988 s * 30)
+
+capture() {  # capture STDERR-NAME ARGS...
+  local name=$1; shift
+  (cd "$WORK/run" && env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$WORK/music" "$@" 2>"$WORK/$name")
+}
+
+within_one() { local d=$(( $1 - $2 )); d=${d#-}; [ "$d" -le 1 ]; }
+
+pixel() {  # pixel PNG -> "r g b" at the centre
+  convert "$1" -crop 1x1+320+240 -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
+}
+
+near() {  # near "r g b" R G B [tolerance]
+  local a=($1) tol=${5:-2}
+  local b=($2 $3 $4)
+  for i in 0 1 2; do
+    local d=$(( ${a[$i]} - ${b[$i]} )); d=${d#-}
+    [ "$d" -le "$tol" ] || return 1
+  done
+}
+
+case "$CASE" in
+video)
+  command -v ffprobe >/dev/null || { echo "SKIP: no ffmpeg"; exit 0; }
+  capture stderr -capture "$WORK/show.mp4" -fps 30 -stats || fail "capture failed"
+  [ -s "$WORK/show.mp4" ] || fail "no video"
+  frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$WORK/show.mp4")
+  within_one "$frames" $SONG_FRAMES_30 || fail "$frames video frames for a song of $SONG_FRAMES_30"
+  duration=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$WORK/show.mp4")
+  [ "$(echo "$duration > 4.33 && $duration < 4.47" | bc)" = 1 ] || fail "video lasts $duration s"
+  codecs=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$WORK/show.mp4" | tr '\n' ' ')
+  [ "$codecs" = "h264 aac " ] || fail "streams: $codecs"
+  grep -q "capture: written to $WORK/show.mp4" "$WORK/stderr" || fail "does not say where the video is"
+  grep -q "No hardware acceleration detected!" "$WORK/stderr" || fail "the software-renderer warning is not printed"
+  grep -q "^frames 13[234]; render ms min" "$WORK/stderr" || fail "no frame statistics"
+  ls "$WORK" | grep -q "show.mp4\." && fail "temporary files left behind"
+  # 60000/1001 fps: the same song, more frames.
+  capture stderr2 -capture "$WORK/ntsc.mkv" -fps 60000/1001 || fail "capture at 60000/1001 failed"
+  frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$WORK/ntsc.mkv")
+  within_one "$frames" 264 || fail "$frames frames at 59.94 fps"
+  ;;
+png-wav)
+  # Without ffmpeg on the PATH the capture falls back to PNG frames + WAV.
+  (cd "$WORK/run" && env -u DISPLAY PATH=/nonexistent "$GRELBIT" -rootpath "$WORK/music" \
+     -capture "$WORK/show.mp4" 2>"$WORK/stderr") || fail "capture failed"
+  grep -q "ffmpeg not found" "$WORK/stderr" || fail "the fallback is not announced"
+  count=$(ls "$WORK/show.mp4.frames" | grep -c '^frame_.*\.png$')
+  within_one "$count" $SONG_FRAMES_30 || fail "$count frames"
+  "$COMPARE_AUDIO" "$WORK/show.mp4.frames/audio.wav" "$WORK/music/filter.pfarc" ||
+    fail "the sound differs from libopenmpt's own render"
+  ;;
+deterministic)
+  capture stderr1 -capture "$WORK/a/" || fail "first capture failed"
+  capture stderr2 -capture "$WORK/b/" || fail "second capture failed"
+  (cd "$WORK/a" && md5sum *) >"$WORK/a.md5"
+  (cd "$WORK/b" && md5sum *) >"$WORK/b.md5"
+  [ "$(wc -l <"$WORK/a.md5")" -gt 100 ] || fail "too few frames"
+  cmp -s "$WORK/a.md5" "$WORK/b.md5" || fail "two captures differ: $(diff "$WORK/a.md5" "$WORK/b.md5" | head -3)"
+  ;;
+cue-frame)
+  # The frame at which the music first stands at order 5, row 60 starts the
+  # fade: it and every frame before it are black, the next shows 1/8 of the
+  # sky blue, eight frames on it is full.
+  mkdir -p "$WORK/shots"
+  capture stderr -capture "$WORK/shots" -frames 5:60 || fail "single frame failed"
+  k=$(tr '\r' '\n' <"$WORK/stderr" | sed -n 's/^capture: frame \([0-9]*\) (.*order \([0-9]*\) row \([0-9]*\)) written.*/\1/p' | head -1)
+  [ -n "$k" ] || fail "no frame written"
+  tr '\r' '\n' <"$WORK/stderr" | grep -q "order 5 row 6[0-3]) written" || fail "the frame is not at order 5, row 60"
+  [ "$(ls "$WORK/shots" | wc -l)" = 1 ] || fail "more than the one frame written"
+  t() { awk -v n="$1" 'BEGIN { printf "%.6f", n / 30 }'; }
+  capture stderr2 -capture "$WORK/shots" -frames "$(t $((k - 1))),$(t $k),$(t $((k + 1))),$(t $((k + 8)))" ||
+    fail "frames around the cue failed"
+  f() { printf "%s/frame_%06d.png" "$WORK/shots" "$1"; }
+  near "$(pixel "$(f $((k - 1)))")" 0 0 0 || fail "frame before the cue is not black"
+  near "$(pixel "$(f $k)")" 0 0 0 || fail "the cue frame is not black (the fade starts there)"
+  near "$(pixel "$(f $((k + 1)))")" 21 26 32 || fail "frame after the cue: $(pixel "$(f $((k + 1)))"), not 1/8 sky blue"
+  near "$(pixel "$(f $((k + 8)))")" 166 210 255 || fail "eight frames on: $(pixel "$(f $((k + 8)))"), not sky blue"
+  ;;
+unwritable)
+  capture stderr -capture /proc/no-such-folder/show.mp4
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status writing to an unwritable place"
+  grep -q "capture failed: cannot write '/proc/no-such-folder/show.mp4'" "$WORK/stderr" || fail "no clear message"
+  capture stderr2 -capture "$WORK/x.mp4" -fps 0
+  [ $? = 1 ] || fail "-fps 0 accepted"
+  grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
+  ;;
+xvfb)
+  # The same capture with an X server.
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c \
+    "cd '$WORK/run' && SDL_VIDEODRIVER=x11 '$GRELBIT' -rootpath '$WORK/music' -capture '$WORK/x/' -frames 1.0 2>'$WORK/stderr'" ||
+    fail "capture under Xvfb failed"
+  [ -f "$WORK/x/frame_000030.png" ] || fail "frame 30 (1.0 s) not written"
+  ;;
+*) fail "unknown case" ;;
+esac
+echo "PASS ($CASE)"
