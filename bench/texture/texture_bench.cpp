@@ -133,6 +133,9 @@ void BM_DecodeForUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeForUpload)->Unit(benchmark::kMillisecond);
 
+void NoUpload(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) {}
+
+// state.range(0): 1 the real upload, 0 everything but the driver's glTexImage2D.
 void BM_LoadTextureAll(benchmark::State& state) {
   static bool ready = [] {
     if (!sys::Init()) return false;
@@ -148,6 +151,9 @@ void BM_LoadTextureAll(benchmark::State& state) {
   }
   XF_SetSearchPath(GRELBIT_BENCH_RES_DIR);
   SetTextureGamma(0.5);
+  TextureDriverOverrides driver;
+  if (state.range(0) == 0) driver.texImage2D = NoUpload;
+  ResetTextureLoader(&driver);
   GLuint names[13];
   for (auto _ : state) {
     for (int i = 0; i < 13; ++i) {
@@ -162,7 +168,7 @@ void BM_LoadTextureAll(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadTextureAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTextureAll)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -406,10 +406,10 @@ TEST_F(TextureGL, TheShowsTexturesLoadAsTheEffectsAskForThem) {
       {"mime01_t.png", -1, -1, GL_REPEAT, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, 256, 256, 0},
       {"mime02_t.png", -1, -1, GL_REPEAT, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, 256, 256, 0},
       {"mime03_t.png", -1, -1, GL_REPEAT, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, 256, 256, 0},
-      {"mime01_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 640, 480, 0},
-      {"mime02_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 640, 480, 0},
-      {"mime03_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 640, 480, 0},
-      {"vtl2_t.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 544, 320, 0},
+      {"mime01_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 512, 384, 0},
+      {"mime02_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 512, 384, 0},
+      {"mime03_s.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 512, 384, 0},
+      {"vtl2_t.png", 0, -1, GL_CLAMP, GL_LINEAR, GL_LINEAR, 436, 256, 0},
   };
   for (const Case& c : cases) {
     TextureInfo info{};
