@@ -5,3 +5,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/engine/music_player.cpp)
   grelbit_add_gtest(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
     LIBS grelbit_shell grelbit_show_test_music grelbit_system_null)
 endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/src/engine/music_player.cpp)
+  grelbit_add_gtest(capture_settings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_settings_test.cpp
+    LIBS grelbit_shell grelbit_system_null)
+endif()

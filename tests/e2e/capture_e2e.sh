@@ -10,7 +10,7 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL ($CASE): $*"; echo "--- stderr of the show:"; cat "$WORK"/stderr* 2>/dev/null | tr '\r' '\n' | tail -20; exit 1; }
 
 # 7 orders at tempo 255: a song of 4.40 s (libopenmpt's own figure).
-mkdir -p "$WORK/music" "$WORK/run/res"
+mkdir -p "$WORK/music" "$WORK/run/res" "$WORK/out"
 "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 7 255 || fail "cannot make the test music"
 SONG_FRAMES_30=132   # ceil(4.3988 s * 30)
 
@@ -99,6 +99,14 @@ unwritable)
   capture stderr2 -capture "$WORK/x.mp4" -fps 0
   [ $? = 1 ] || fail "-fps 0 accepted"
   grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
+  if command -v ffmpeg >/dev/null; then
+    # An encoder that fails: ffmpeg knows no such format. No partial file stays.
+    capture stderr3 -capture "$WORK/out/show.nosuchformat"
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status with a failing encoder"
+    grep -q "capture failed: the encoder .*ffmpeg" "$WORK/stderr3" || fail "no clear message for the encoder"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
+  fi
   ;;
 xvfb)
   # The same capture with an X server.

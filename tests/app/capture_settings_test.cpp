@@ -1,0 +1,130 @@
+// The offline-run options, frame statistics and the WAV writer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/capture_options.h"
+#include "app/capture_output.h"
+#include "app/frame_stats.h"
+#include "app/options.h"
+
+namespace {
+
+TEST(ParseFps, GoodAndBadRates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    unsigned num, den;
+  };
+  const Case cases[] = {
+      {"30", true, 30, 1},           {"60000/1001", true, 60000, 1001}, {"1", true, 1, 1},
+      {"1000", true, 1000, 1},       {"1001", false, 0, 0},             {"0", false, 0, 0},
+      {"30/0", false, 0, 0},         {"", false, 0, 0},                 {"/", false, 0, 0},
+      {"-30", false, 0, 0},          {"30.5", false, 0, 0},             {"30/", false, 0, 0},
+      {"99999999999999999999", false, 0, 0}, {"2000000/1", false, 0, 0}, {"3000/2", false, 0, 0},
+      {"30/1/1", false, 0, 0},       {"30x", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    unsigned num = 0, den = 0;
+    EXPECT_EQ(ParseFps(c.text, &num, &den), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(num, c.num) << c.text;
+      EXPECT_EQ(den, c.den) << c.text;
+    }
+  }
+  unsigned num = 0, den = 0;
+  EXPECT_FALSE(ParseFps(nullptr, &num, &den));
+}
+
+TEST(ParseFrameList, SecondsAndPositions) {
+  std::vector<FrameRequest> frames;
+  ASSERT_TRUE(ParseFrameList("12.5,5:60,0", &frames));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_FALSE(frames[0].byPosition);
+  EXPECT_EQ(frames[0].seconds, 12.5);
+  EXPECT_TRUE(frames[1].byPosition);
+  EXPECT_EQ(frames[1].position, 0x5003C);
+  EXPECT_EQ(frames[2].seconds, 0.0);
+  const char* bad[] = {"", ",", "1,", "5:", ":60", "5:60:1", "x", "-1", "nan", "inf", "1e9", "32768:0",
+                       "5:65536", "1..2"};
+  for (const char* text : bad) EXPECT_FALSE(ParseFrameList(text, &frames)) << text;
+}
+
+TEST(ReadCaptureSettings, FromTheCommandLine) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    bool capture;
+    std::string file;
+    unsigned num, den;
+    bool stats;
+  };
+  const Case cases[] = {
+      {{"grelbit"}, true, false, "", 30, 1, false},
+      {{"grelbit", "/CAPTURE", "out.mp4", "-Fps", "60000/1001", "-stats"}, true, true, "out.mp4", 60000, 1001, true},
+      {{"grelbit", "-frames", "1.5", "-nofs"}, true, true, "", 30, 1, false},
+      {{"grelbit", "-capture"}, false, false, "", 0, 0, false},  // the value is missing
+      {{"grelbit", "-capture", ""}, false, false, "", 0, 0, false},
+      {{"grelbit", "-capture", "x.mp4", "-fps"}, false, false, "", 0, 0, false},
+      {{"grelbit", "-capture", "x.mp4", "-fps", "0"}, false, false, "", 0, 0, false},
+      {{"grelbit", "-frames", "soon"}, false, false, "", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SetOptionArguments(static_cast<int>(c.args.size()), c.args.data());
+    CaptureSettings settings;
+    std::string error;
+    bool ok = ReadCaptureSettings(&settings, &error);
+    std::string where = c.args.size() > 1 ? c.args[1] : "(none)";
+    EXPECT_EQ(ok, c.ok) << where << " " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(settings.capture, c.capture) << where;
+    EXPECT_EQ(settings.file, c.file) << where;
+    EXPECT_EQ(settings.fpsNumerator, c.num) << where;
+    EXPECT_EQ(settings.fpsDenominator, c.den) << where;
+    EXPECT_EQ(settings.stats, c.stats) << where;
+  }
+}
+
+TEST(FrameStats, PercentilesAndSlowestFrames) {
+  FrameStats stats;
+  EXPECT_EQ(stats.Summary(), "frames 0");
+  for (int i = 0; i < 100; ++i) stats.Add((i + 1) / 1000.0, (i / 10) << 16 | i % 10);
+  stats.Add(0.5, -1);
+  EXPECT_EQ(stats.Summary(2),
+            "frames 101; render ms min 1.000, median 51.000, p99 100.000, max 500.000; "
+            "slowest: #100 500.000 ms at no position, #99 100.000 ms at order 9 row 9");
+}
+
+TEST(WavWriter, HeaderHoldsTheSizes) {
+  std::string path = ::testing::TempDir() + "grelbit_wav_test.wav";
+  WavWriter wav;
+  ASSERT_TRUE(wav.Open(path, 44100, 2));
+  const std::int16_t samples[6] = {1, -1, 32767, -32768, 0, 256};
+  ASSERT_TRUE(wav.Write(samples, 6));
+  ASSERT_TRUE(wav.Close());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char bytes[64] = {0};
+  std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
+  std::fclose(file);
+  std::remove(path.c_str());
+  ASSERT_EQ(size, 44u + 12u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 4), "RIFF");
+  EXPECT_EQ(bytes[4], 36 + 12);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes + 8), 8), "WAVEfmt ");
+  EXPECT_EQ(bytes[22], 2);                     // channels
+  EXPECT_EQ(bytes[24] | bytes[25] << 8, 44100 & 0xFFFF);
+  EXPECT_EQ(bytes[32], 4);                     // block align
+  EXPECT_EQ(bytes[40], 12);                    // data bytes
+  EXPECT_EQ(bytes[44 + 4], 0xFF);              // 32767, little-endian
+  EXPECT_EQ(bytes[44 + 5], 0x7F);
+  EXPECT_FALSE(wav.Write(samples, 2));         // closed
+  EXPECT_FALSE(wav.Open("/proc/no-such-folder/x.wav", 44100, 2));
+}
+
+}  // namespace
