@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -14,7 +15,11 @@ namespace {
 
 TEST(SoundtrackSong, FiftySevenOrdersLastingAboutOneHundredFiftyFiveSeconds) {
   ASSERT_FALSE(SongModule().empty());
-  openmpt::module mod(SongModule());
+  std::ostringstream log;
+  openmpt::module mod(SongModule(), log);
+  EXPECT_EQ(log.str(), "") << "libopenmpt complained while loading";
+  EXPECT_EQ(mod.get_metadata("warnings"), "");
+  EXPECT_EQ(mod.get_metadata("type_long"), "FastTracker 2 v1.04");
   EXPECT_EQ(mod.get_num_orders(), 57);
   EXPECT_EQ(mod.get_num_channels(), 16);
   EXPECT_GE(mod.get_duration_seconds(), 150.0);
