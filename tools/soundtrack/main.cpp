@@ -1,5 +1,6 @@
 // soundtrack: builds the show's music module from its text score, renders a
 // module to WAV through libopenmpt, and prints a module's figures.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "arranger.h"
+#include "engine/packed_module.h"
 #include "module_render.h"
 #include "score.h"
 #include "xm_writer.h"
@@ -18,8 +20,9 @@ namespace {
 
 const char kUsage[] =
     "usage: soundtrack build SCORE OUT.xm     turn a text score into an XM module\n"
-    "       soundtrack render IN.xm OUT.wav   render a module through libopenmpt (44.1 kHz, 16-bit)\n"
-    "       soundtrack figures IN.xm          orders, length, peak and loudness per order\n"
+    "       soundtrack render IN OUT.wav      render a module through libopenmpt (44.1 kHz, 16-bit)\n"
+    "       soundtrack figures IN             orders, length, peak and loudness per order\n"
+    "IN is an XM module or a packed music file (filter.pfarc).\n"
     "       soundtrack --help\n";
 
 bool ReadFile(const std::string &path, std::string &text, std::string &error) {
@@ -57,10 +60,21 @@ bool Build(const std::string &scorePath, const std::string &outPath, std::string
   return WriteFile(outPath, bytes, error);
 }
 
+// Reads a module, unpacking it first when it is a packed music file.
 bool Load(const std::string &path, soundtrack::Rendering &r, std::string &error) {
   std::string text;
   if (!ReadFile(path, text, error)) return false;
-  return soundtrack::RenderModule(std::vector<std::uint8_t>(text.begin(), text.end()), 44100, r, error);
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  if (bytes.size() >= sizeof PackedModuleMagic &&
+      std::equal(PackedModuleMagic, PackedModuleMagic + sizeof PackedModuleMagic, bytes.begin())) {
+    std::vector<std::uint8_t> module;
+    if (UnpackModule(bytes.data(), bytes.size(), &module) != S_OK) {
+      error = "'" + path + "' is a damaged packed music file";
+      return false;
+    }
+    bytes.swap(module);
+  }
+  return soundtrack::RenderModule(bytes, 44100, r, error);
 }
 
 bool Figures(const std::string &path, std::string &error) {
