@@ -33,6 +33,19 @@ TEST(SoundtrackSong, FiftySevenOrdersLastingAboutOneHundredFiftyFiveSeconds) {
   EXPECT_LT(soundtrack::FrameOf(r, 56, 0), r.stereo.size() / 2) << "order 56 is never played";
 }
 
+TEST(SoundtrackSong, TheEffectsDurationsFitThePace) {
+  const soundtrack::Rendering &r = SongRendering();
+  auto at = [&](int order, int row) { return soundtrack::FrameOf(r, order, row) / 44100.0; };
+  const double end = r.stereo.size() / 2 / 44100.0;
+  // The first ripple grid (11.71 s from order 6) still runs when order 10 comes.
+  EXPECT_GT(at(6, 0) + 11.71, at(10, 0));
+  // The polyhedron (17.784 s from order 10) is still there for its slide at 15/32.
+  EXPECT_LT(at(15, 32), at(10, 0) + 17.784);
+  // The final picture (17.58 s from order 50) ends before the music does.
+  EXPECT_LT(at(50, 0) + 17.58, end);
+  EXPECT_NEAR(end, 155.3, 1.0);
+}
+
 TEST(SoundtrackSong, NoSampleReachesFullScale) {
   const double peak = soundtrack::Peak(SongRendering());
   std::printf("peak %.4f (%.2f dBFS)\n", peak, 20 * std::log10(peak));
