@@ -303,7 +303,7 @@ Canvas PaintValley(int width, int height) {
   const int ss = 2, W = width * ss, H = height * ss;
   std::vector<Colour> big(std::size_t(W) * H);
   const float horizon = H * 0.40f;
-  const float camX = 300, camY = 20, camH = 19.0f, relief = 30.0f, water = 0.40f;
+  const float camX = 300, camY = 45, camH = 19.0f, relief = 30.0f, water = 0.40f;
   const float sunScreenX = 0.36f;
   const Vec sun = Normalise({-0.75f, 0.45f, 0.45f});
   auto skyAt = [&](int x, float y) {
@@ -333,6 +333,9 @@ Canvas PaintValley(int width, int height) {
           // The lake mirrors the sky above the horizon line, with sun glitter.
           const float mirrored = 2 * horizon - y;
           ground = Scale(skyAt(x, std::max(0.0f, mirrored)), 0.75f);
+          // Looking down into the water shows more of its own deep colour.
+          const float down = Clamp01((y - horizon) / (H - horizon));
+          ground = Mix(ground, Rgb(0.12f, 0.3f, 0.42f), 0.6f * down);
           const float glitter = PeriodicNoise(px * 2.0f, py * 0.5f, 1024, 5u);
           const float nearSun = std::exp(-std::fabs(float(x) / W - sunScreenX) * 14.0f);
           ground = Add(ground, Scale(Show::Gold, nearSun * SmoothStep(0.6f, 0.9f, glitter)));
@@ -341,11 +344,11 @@ Canvas PaintValley(int width, int height) {
           const float hy = heightAt(px, py + 1) - heightAt(px, py - 1);
           const Vec n = Normalise({-hx * relief * 0.5f, 1.0f, -hy * relief * 0.5f});
           const float light = std::max(0.0f, Dot(n, sun));
-          const float skyLight = 0.3f + 0.4f * n.y;
+          const float skyLight = 0.2f + 0.35f * n.y;
           const float detail = PeriodicFbm(px * 0.25f, py * 0.25f, 128, 4, 91u);
           ground = Mix(Rgb(0.22f, 0.36f, 0.45f), Rgb(0.5f, 0.45f, 0.62f), Clamp01((land - water) * 2.5f + detail - 0.5f));
           ground = Mix(ground, Rgb(0.32f, 0.42f, 0.3f), 0.5f * SmoothStep(0.55f, 0.7f, detail) * (1 - Clamp01((land - water) * 3)));
-          ground = Mix(ground, Show::Cream, SmoothStep(0.66f, 0.76f, land + 0.1f * detail));
+          ground = Mix(ground, Show::Cream, SmoothStep(0.72f, 0.84f, land + 0.1f * detail));
           ground = Scale(ground, skyLight + 0.9f * light);
           ground = Add(ground, Scale(Show::Amber, 0.4f * std::pow(light, 3.0f)));
         }
