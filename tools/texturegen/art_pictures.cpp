@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
 
 struct Vec {
   float x, y, z;
