@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct Vec {
   float x, y, z;
 };
