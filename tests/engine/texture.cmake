@@ -19,4 +19,7 @@ add_dependencies(texture_gl_tests show_textures)
 add_test(NAME texture_gl_tests
   COMMAND xvfb-run -a -s "-screen 0 1024x768x24"
           ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=x11 $<TARGET_FILE:texture_gl_tests>)
-set_tests_properties(texture_gl_tests PROPERTIES LABELS "unit;gl" TIMEOUT 300)
+# System libraries (dbus, X11, Mesa) keep allocations for the life of the
+# process; the shared suppression list keeps the leak checker on our code.
+set_tests_properties(texture_gl_tests PROPERTIES LABELS "xvfb" TIMEOUT 300
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/e2e/lsan.supp")
