@@ -1,5 +1,4 @@
 // Note names and chord symbols as musicians write them.
-#include <cctype>
 #include <cstring>
 
 #include "score.h"

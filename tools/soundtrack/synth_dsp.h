@@ -3,6 +3,7 @@
 // it is deterministic: noise comes from a fixed-seed generator, never from a
 // clock, so every build synthesises the same samples bit for bit.
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "xm_module.h"

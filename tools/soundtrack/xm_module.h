@@ -16,7 +16,6 @@ constexpr int kMaxNote = 96;
 
 // XM effect numbers used by the arranger.
 constexpr std::uint8_t kFxSetGlobalVolume = 0x10;  // 'G', parameter 0..64
-constexpr std::uint8_t kFxExtended = 0x0E;         // 'E', high nibble selects
 constexpr std::uint8_t kFxSetPanning = 0x08;
 
 struct XmCell {

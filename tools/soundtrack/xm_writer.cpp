@@ -1,7 +1,5 @@
 #include "xm_writer.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace soundtrack {
 namespace {
