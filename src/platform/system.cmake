@@ -6,3 +6,11 @@ target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2)
 
 add_library(grelbit_system_null STATIC system_messages.cpp system_null.cpp)
 target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)
+
+# The backend a program links, chosen per executable: libraries that call the
+# system contract link grelbit_system_backend, and the final link then puts
+# the backend after them. An executable picks the null backend with
+#   set_target_properties(<exe> PROPERTIES GRELBIT_SYSTEM_BACKEND null)
+add_library(grelbit_system_backend INTERFACE)
+target_link_libraries(grelbit_system_backend INTERFACE
+  $<IF:$<STREQUAL:$<TARGET_PROPERTY:GRELBIT_SYSTEM_BACKEND>,null>,grelbit_system_null,grelbit_system>)

@@ -1,3 +1,4 @@
 # The engine, display and frame timer against the null system backend.
 grelbit_add_gtest(core_engine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/core_engine_test.cpp
-  LIBS grelbit_core grelbit_report grelbit_show_test_music grelbit_system_null)
+  LIBS grelbit_core grelbit_report grelbit_show_test_music)
+set_target_properties(core_engine_test PROPERTIES GRELBIT_SYSTEM_BACKEND null)
