@@ -303,6 +303,12 @@ int RunCaptureLoop(const CaptureSettings& settings) {
     if (finished && engine != nullptr) engine->state = Stopping;
   }
   if (engine != nullptr) engine->observer = nullptr;
+  if (!failed && status == 0 && engine != nullptr && !engine->stopSequenceDone) {
+    // The window was closed or the process asked to end (SIGTERM): the show
+    // did not reach its end, so neither does the capture.
+    failed = true;
+    error = "interrupted before the show ended";
+  }
   if (failed || status != 0) {
     session.Abort();
     if (failed) std::fprintf(stderr, "capture failed: %s\n", error.c_str());

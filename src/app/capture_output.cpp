@@ -58,6 +58,21 @@ pid_t Spawn(const std::vector<std::string>& args, std::FILE** input) {
   return pid;
 }
 
+// Writes all bytes to a pipe, going on after a signal interrupted a write
+// (the system layer catches SIGTERM without restarting system calls).
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 // The child's exit status, or -1 when it did not exit normally.
 int Reap(pid_t pid) {
   int status = 0;
@@ -117,7 +132,7 @@ class FfmpegSink : public CaptureSink {
   bool WriteFrame(const std::uint8_t* rgb, int width, int height, std::uint64_t, std::string* error) override {
     std::size_t row = static_cast<std::size_t>(width) * 3;
     for (int y = height - 1; y >= 0; --y) {
-      if (std::fwrite(rgb + row * static_cast<std::size_t>(y), 1, row, pipe_) != row) {
+      if (!WriteAll(fileno(pipe_), rgb + row * static_cast<std::size_t>(y), row)) {
         *error = "the encoder " + ffmpeg_ + " stopped taking frames";
         return false;
       }

@@ -99,6 +99,17 @@ unwritable)
   capture stderr2 -capture "$WORK/x.mp4" -fps 0
   [ $? = 1 ] || fail "-fps 0 accepted"
   grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
+  # Interrupted (SIGTERM arrives as a close request): a failure, no video.
+  (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
+     -fps 1000 2>"$WORK/stderr4") &
+  pid=$!
+  for _ in $(seq 100); do grep -q "capture: frame" "$WORK/stderr4" 2>/dev/null && break; sleep 0.05; done
+  kill -TERM $pid
+  wait $pid
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status after SIGTERM"
+  grep -q "capture failed: interrupted" "$WORK/stderr4" || fail "no message for the interruption"
+  [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   if command -v ffmpeg >/dev/null; then
     # An encoder that fails: ffmpeg knows no such format. No partial file stays.
     capture stderr3 -capture "$WORK/out/show.nosuchformat"
