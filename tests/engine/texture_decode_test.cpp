@@ -263,6 +263,20 @@ TEST(PngDecode, HostileFilesFail) {
     PutBigEndian32(&p, plte, 13);  // length not a multiple of 3
     FixChunkCrc(&p, plte);
     cases.push_back({"PLTE length not a multiple of 3", p});
+
+    // 257 entries: one more than any palette may hold.
+    Bytes big = paletteOf(256, false);
+    const std::size_t at = FindChunk(big, "PLTE");
+    Bytes chunk(12 + 257 * 3, 0x40);
+    PutBigEndian32(&chunk, 0, 257 * 3);
+    chunk[4] = 'P';
+    chunk[5] = 'L';
+    chunk[6] = 'T';
+    chunk[7] = 'E';
+    big.erase(big.begin() + at, big.begin() + at + 12 + 256 * 3);
+    big.insert(big.begin() + at, chunk.begin(), chunk.end());
+    FixChunkCrc(&big, at);
+    cases.push_back({"PLTE with 257 entries", big});
   }
 
   for (const Case& c : cases) {
