@@ -42,7 +42,7 @@ video)
   frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$WORK/show.mp4")
   within_one "$frames" $SONG_FRAMES_30 || fail "$frames video frames for a song of $SONG_FRAMES_30"
   duration=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "$WORK/show.mp4")
-  [ "$(echo "$duration > 4.33 && $duration < 4.47" | bc)" = 1 ] || fail "video lasts $duration s"
+  awk -v d="$duration" 'BEGIN { exit !(d > 4.33 && d < 4.47) }'  || fail "video lasts $duration s"
   codecs=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$WORK/show.mp4" | tr '\n' ' ')
   [ "$codecs" = "h264 aac " ] || fail "streams: $codecs"
   grep -q "capture: written to $WORK/show.mp4" "$WORK/stderr" || fail "does not say where the video is"

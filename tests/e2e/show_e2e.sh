@@ -105,7 +105,7 @@ windowed)
   px=$(centre_pixel "$main") || fail "no screenshot"
   near "$px" 0 0 0 || fail "background $px before the cue, not black"
   now=$(date +%s.%N)
-  sleep "$(echo "5.0 - ($now - $started)" | bc)"
+  sleep "$(awk -v n="$now" -v s="$started" 'BEGIN { w = 5.0 - (n - s); printf "%.3f", (w > 0 ? w : 0) }')"
   px=$(centre_pixel "$main") || fail "no screenshot"
   near "$px" 166 210 255 || fail "background $px after order 5, row 60, not sky blue"
   xdotool key --window "$main" Escape
@@ -114,7 +114,7 @@ windowed)
   [ "$status" = 0 ] || fail "exit status $status after Escape"
   # The Escape path, not the end of the music: the show ended well before
   # the song could have.
-  [ "$(echo "$ended - $started < 10.0" | bc)" = 1 ] || fail "ended only after the song"
+  awk -v e="$ended" -v s="$started" 'BEGIN { exit !(e - s < 10.0) }'  || fail "ended only after the song"
   loud=$(od -An -td2 -v -w2 "$WORK/audio.raw" | awk '$1 > 1000 || $1 < -1000 {n++} END {print n+0}')
   [ "$loud" -gt 10000 ] || fail "the captured sound is silent ($loud loud samples)"
   ;;
