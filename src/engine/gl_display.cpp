@@ -14,6 +14,16 @@ void SetPerspectiveProjection(int width, int height) {
   glLoadIdentity();
 }
 
+void ViewportSize(int width, int height, int clientW, int clientH, int drawableW, int drawableH,
+                  int* viewportW, int* viewportH) {
+  *viewportW = width;
+  *viewportH = height;
+  if (clientW > 0 && clientH > 0 && drawableW > 0 && drawableH > 0) {
+    *viewportW = static_cast<int>(static_cast<long long>(width) * drawableW / clientW);
+    *viewportH = static_cast<int>(static_cast<long long>(height) * drawableH / clientH);
+  }
+}
+
 ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, int colourBits_,
                            int fullscreen_, int refreshRate_) {
   window = window_;
@@ -63,15 +73,14 @@ ResultCode GLDisplay::Close() {
 ResultCode GLDisplay::Resize(int width_, int height_) {
   // The viewport is in GL pixels: on a high-DPI screen the drawable is larger
   // than the client area it covers.
-  int viewportWidth = width_;
-  int viewportHeight = height_;
   int clientWidth = 0, clientHeight = 0, drawableWidth = 0, drawableHeight = 0;
-  if (sys::GetClientSize(window, &clientWidth, &clientHeight) &&
-      sys::GetDrawableSize(window, &drawableWidth, &drawableHeight) && clientWidth > 0 &&
-      clientHeight > 0) {
-    viewportWidth = static_cast<int>(static_cast<long long>(width_) * drawableWidth / clientWidth);
-    viewportHeight = static_cast<int>(static_cast<long long>(height_) * drawableHeight / clientHeight);
+  if (!sys::GetClientSize(window, &clientWidth, &clientHeight) ||
+      !sys::GetDrawableSize(window, &drawableWidth, &drawableHeight)) {
+    clientWidth = clientHeight = drawableWidth = drawableHeight = 0;
   }
+  int viewportWidth = 0, viewportHeight = 0;
+  ViewportSize(width_, height_, clientWidth, clientHeight, drawableWidth, drawableHeight, &viewportWidth,
+               &viewportHeight);
   glViewport(0, 0, viewportWidth, viewportHeight);
   SetPerspectiveProjection(width_, height_);
   return 0;

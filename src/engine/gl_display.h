@@ -33,6 +33,12 @@ struct GLDisplay {
   void Swap();
 };
 
+// The viewport for a client area of width x height on a window whose client
+// size is clientW x clientH and whose drawable is drawableW x drawableH GL
+// pixels (larger on a high-DPI screen). Sizes of 0 leave it unscaled.
+void ViewportSize(int width, int height, int clientW, int clientH, int drawableW, int drawableH,
+                  int* viewportW, int* viewportH);
+
 // The perspective both the display and the engine set: 45 degrees vertical,
 // near 0.1, far 100, aspect width / height (height 0 taken as 1).
 void SetPerspectiveProjection(int width, int height);

@@ -176,6 +176,26 @@ TEST_F(EngineTest, ModeChangeIsAskedOnlyFullscreenAndUndoneOnClose) {
                                       "DeleteGLContext"}));
 }
 
+TEST(ViewportSize, CoversTheDrawableInPixels) {
+  struct Case {
+    int width, height, clientW, clientH, drawableW, drawableH, expectW, expectH;
+  };
+  const Case cases[] = {
+      {640, 480, 640, 480, 640, 480, 640, 480},    // an ordinary screen
+      {640, 480, 640, 480, 1280, 960, 1280, 960},  // high DPI, twice the pixels
+      {640, 480, 640, 480, 960, 720, 960, 720},    // 1.5 x
+      {320, 200, 640, 480, 1280, 960, 640, 400},   // a size message for part of it
+      {640, 480, 0, 0, 0, 0, 640, 480},            // no window: as asked
+      {640, 0, 640, 480, 1280, 960, 1280, 0},      // a height of 0 stays 0
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    ViewportSize(c.width, c.height, c.clientW, c.clientH, c.drawableW, c.drawableH, &w, &h);
+    EXPECT_EQ(w, c.expectW) << c.drawableW;
+    EXPECT_EQ(h, c.expectH) << c.drawableH;
+  }
+}
+
 TEST(MusicPositionSwap, HalvesSwapAndAllOnesStaysMinusOne) {
   EXPECT_EQ(SwapPositionHalves(0x003C0005u), MakeMusicPosition(5, 60));
   EXPECT_EQ(SwapPositionHalves(0x00000010u), 0x100000);
