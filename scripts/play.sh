@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the show needs, builds it with its data, and plays it.
-# Arguments are passed to the show (for example -nofs for a window).
+# Installs what the show needs, builds it with its data, and plays it: on a
+# display, fullscreen (or in a window with -nofs); on a machine without one,
+# it captures the show to build/show/grelbit.mp4 instead.
+# Arguments are passed to the show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +17,8 @@ if [[ ! -x $show/grelbit ]]; then
   exit 0
 fi
 cd "$show"
+if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display: capturing the show to $PWD/grelbit.mp4"
+  exec ./grelbit -capture "$PWD/grelbit.mp4" "$@"
+fi
 exec ./grelbit "$@"
