@@ -25,7 +25,7 @@ struct TextureInfo {
 // no texture name, file not found, not a PNG, a damaged or oversized file, an
 // invalid level or alpha mode, a palette size the colour-index path cannot
 // take. After a failure the created name stays allocated and bound, and
-// `info` may hold the file's header fields.
+// `info` is left untouched (it is written only for a file that decoded).
 GLuint LoadTexture(const char* fileName, int level, int alphaMode, TextureInfo* info, GLint wrap,
                    GLint minFilter, GLint magFilter);
 
