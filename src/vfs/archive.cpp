@@ -1,5 +1,6 @@
 #include "vfs/archive.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,37 +22,49 @@ bool EqualIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-struct StreamCloser {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+// FNV-1a over the name folded to lower case, at most one name field long.
+std::uint32_t NameKey(const char* name) {
+  std::uint32_t key = 2166136261u;
+  for (std::size_t i = 0; i < XDA_NameSize && name[i]; ++i) {
+    const char c = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
+    key = (key ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  }
+  return key;
+}
 
-// Reads the header and directory of the archive at `start` in `stream` into
-// `record`. False for a short or malformed archive; `record` then owns nothing.
-bool ReadArchive(std::FILE* stream, std::uint32_t start, std::uint64_t extent, XF_Archive* record) {
+// Reads the header and directory of the archive at `start` in the host file
+// into `record`. False for a short or malformed archive; `record` then owns
+// nothing.
+bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_Archive* record) {
   if (extent < XDA_HeaderSize || extent > UINT32_MAX) return false;
-  if (std::fread(record->header, 1, XDA_HeaderSize, stream) != XDA_HeaderSize) return false;
+  if (!ReadHostFile(descriptor, record->header, XDA_HeaderSize, start)) return false;
   XDA_Header header;
   if (!XDA_DecodeHeader(record->header, &header)) return false;
   if (!XDA_DirectoryFits(header, extent)) return false;
 
   std::unique_ptr<XF_DirEntry[]> directory;
+  std::unique_ptr<std::uint32_t[]> keys;
   if (header.entryCount != 0) {
     // The count has been checked against the extent, so this allocation is
     // never larger than the archive itself.
     std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[std::size_t{header.entryCount} * XDA_EntrySize]);
     directory.reset(new (std::nothrow) XF_DirEntry[header.entryCount]);
-    if (!raw || !directory) return false;
-    if (fseeko(stream, static_cast<off_t>(start) + header.directoryOffset, SEEK_SET) != 0) return false;
-    if (std::fread(raw.get(), XDA_EntrySize, header.entryCount, stream) != header.entryCount) return false;
+    keys.reset(new (std::nothrow) std::uint32_t[header.entryCount]);
+    if (!raw || !directory || !keys) return false;
+    if (!ReadHostFile(descriptor, raw.get(), std::size_t{header.entryCount} * XDA_EntrySize,
+                      std::uint64_t{start} + header.directoryOffset)) {
+      return false;
+    }
     for (std::uint32_t i = 0; i < header.entryCount; ++i) {
       XDA_DecodeEntry(raw.get() + std::size_t{i} * XDA_EntrySize, &directory[i]);
+      keys[i] = NameKey(directory[i].name);
     }
   }
   record->start = start;
   record->size = static_cast<std::uint32_t>(extent);
   record->entryCount = header.entryCount;
   record->directory = directory.release();
+  record->nameKeys = keys.release();
   return true;
 }
 
@@ -74,14 +87,17 @@ XF_Archive* MountRoot(const char* workName) {
   if (recordsUsed >= XF_MaxArchives) return nullptr;
 
   HostFile host = OpenHostFile(workName, XF_MaxPath - 1);
-  if (!host.stream) return nullptr;
-  Stream stream(host.stream);
+  if (host.descriptor < 0) return nullptr;
   XF_Archive* record = &records[recordsUsed];
   *record = XF_Archive{};
-  if (!ReadArchive(stream.get(), 0, host.size, record)) return nullptr;
+  if (!ReadArchive(host.descriptor, 0, host.size, record)) {
+    CloseHostFile(host.descriptor);
+    return nullptr;
+  }
 
   std::memcpy(record->name, fullName, std::size_t(length) + 1);
   record->hostPath = record->name;
+  record->hostDescriptor = host.descriptor;
   record->nextSibling = rootRecord.firstChild;
   rootRecord.firstChild = record;
   ++recordsUsed;
@@ -95,19 +111,15 @@ XF_Archive* MountNested(XF_Archive* parent, const char* workName) {
   if (!XDA_EntryFits(*entry, parent->size)) return nullptr;
   if (recordsUsed >= XF_MaxArchives) return nullptr;
 
-  HostFile host = OpenHostFile(parent->hostPath, XF_MaxPath - 1);
-  if (!host.stream) return nullptr;
-  Stream stream(host.stream);
+  // The entry fits in its parent, and the parent in the host file.
   const std::uint64_t start = std::uint64_t{parent->start} + entry->offset;
-  if (start + entry->size > host.size) return nullptr;
-  if (fseeko(stream.get(), static_cast<off_t>(start), SEEK_SET) != 0) return nullptr;
-
   XF_Archive* record = &records[recordsUsed];
   *record = XF_Archive{};
-  if (!ReadArchive(stream.get(), static_cast<std::uint32_t>(start), entry->size, record)) return nullptr;
+  if (!ReadArchive(parent->hostDescriptor, static_cast<std::uint32_t>(start), entry->size, record)) return nullptr;
 
   std::strcpy(record->name, workName);  // fits: the caller checked its length
   record->hostPath = parent->hostPath;
+  record->hostDescriptor = parent->hostDescriptor;
   record->nextSibling = parent->firstChild;
   parent->firstChild = record;
   ++recordsUsed;
@@ -129,7 +141,9 @@ XF_Archive* XF_Mount(XF_Archive* parent, const char* component) {
 
 const XF_DirEntry* XF_FindEntry(const XF_Archive* archive, const char* name) {
   if (!archive || !name) return nullptr;
+  const std::uint32_t key = NameKey(name);
   for (std::uint32_t i = 0; i < archive->entryCount; ++i) {
+    if (archive->nameKeys[i] != key) continue;
     const XF_DirEntry& entry = archive->directory[i];
     if (XDA_EntryNameIsValid(entry) && EqualIgnoringCase(entry.name, name)) return &entry;
   }
@@ -156,7 +170,11 @@ bool XF_AddDefaultExt(char* name, const char* extension) {
 int XF_MountedCount() { return recordsUsed; }
 
 void XF_UnmountAll() {
-  for (int i = 0; i < recordsUsed; ++i) delete[] records[i].directory;
+  for (XF_Archive* root = rootRecord.firstChild; root; root = root->nextSibling) CloseHostFile(root->hostDescriptor);
+  for (int i = 0; i < recordsUsed; ++i) {
+    delete[] records[i].directory;
+    delete[] records[i].nameKeys;
+  }
   for (XF_Archive& record : records) record = XF_Archive{};
   rootRecord = XF_Archive{};
   recordsUsed = 0;

@@ -7,7 +7,9 @@
 // the show: until the process ends). A mounted archive keeps only its header
 // and directory; every file opened from it gets a stream of its own on the
 // host file. At most 256 archives, root-level and nested together, can be
-// mounted. Every offset, count and size read from an archive is checked
+// mounted. A root-level archive keeps its host file open while it is mounted,
+// and its nested archives and open entries read through that one descriptor
+// with positioned reads. Every offset, count and size read from an archive is checked
 // against the archive's real extent before use; a bad archive simply does not
 // mount (null), and a bad entry is not found.
 #include <cstdint>
@@ -28,6 +30,9 @@ struct XF_Archive {
   const char* hostPath;      // disk file holding the archive
   std::uint32_t size;        // the archive's extent in bytes: its host file's size, or its entry's size
   std::uint32_t entryCount;  // entries in `directory`
+  std::uint32_t* nameKeys;   // owned; a hash of each entry's name folded to lower case, to skip
+                             // most comparisons in the linear search
+  int hostDescriptor;        // the open host file; owned by root-level records, shared by nested ones
 };
 
 // The mounted archive for one path component (parent null = root level),
@@ -49,5 +54,6 @@ bool XF_AddDefaultExt(char* name, const char* extension);
 // How many archive records are in use.
 int XF_MountedCount();
 
-// Forgets every mounted archive (see XF_Shutdown).
+// Forgets every mounted archive and closes their host files (see
+// XF_Shutdown); no file opened from an archive may still be open.
 void XF_UnmountAll();

@@ -1,10 +1,17 @@
 // The table of open files: 128 entries, handle h naming entry h - 1. Each
-// entry keeps its own stream on the host file together with the file's
-// extent inside it (base, size), so every read and seek is bounded by the
-// file itself, whether it is a plain file or an archive entry.
+// entry reads its host file with positioned reads inside its own extent
+// (base, size), so every read and seek is bounded by the file itself, whether
+// it is a plain file or an archive entry, and entries sharing one archive's
+// descriptor never disturb each other.
+//
+// Small reads (chunk headers, names read byte by byte) are served from a
+// read-ahead buffer of the entry's own; large reads go straight into the
+// caller's memory.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "vfs/archive.h"
 #include "vfs/host_file.h"
@@ -12,11 +19,17 @@
 
 namespace {
 
+constexpr std::uint32_t ReadAheadBytes = 4096;
+
 struct XF_File {
-  std::FILE* stream;       // null = entry free
-  std::uint32_t base;      // offset of the file's first byte in the host file
-  std::uint32_t size;      // bytes
-  std::uint32_t position;  // 0..size, relative to base
+  int descriptor = -1;          // -1 = entry free
+  bool ownsDescriptor = false;  // plain files own theirs; archive entries share their archive's
+  std::uint32_t base = 0;       // offset of the file's first byte in the host file
+  std::uint32_t size = 0;       // bytes
+  std::uint32_t position = 0;   // 0..size, relative to base
+  std::unique_ptr<std::uint8_t[]> readAhead;  // allocated on the first small read
+  std::uint32_t readAheadStart = 0;           // file position of readAhead[0]
+  std::uint32_t readAheadLength = 0;          // valid bytes in readAhead
 };
 
 XF_File files[XF_MaxOpenFiles];
@@ -24,18 +37,23 @@ XF_File files[XF_MaxOpenFiles];
 XF_File* EntryOf(int handle) {
   if (handle < 1 || handle > XF_MaxOpenFiles) return nullptr;
   XF_File* file = &files[handle - 1];
-  return file->stream ? file : nullptr;
+  return file->descriptor >= 0 ? file : nullptr;
 }
 
 int LowestFreeEntry() {
   for (int i = 0; i < XF_MaxOpenFiles; ++i) {
-    if (!files[i].stream) return i;
+    if (files[i].descriptor < 0) return i;
   }
   return -1;
 }
 
-bool SeekStream(const XF_File& file, std::uint32_t position) {
-  return fseeko(file.stream, static_cast<off_t>(file.base) + position, SEEK_SET) == 0;
+void Occupy(XF_File* file, int descriptor, bool owns, std::uint32_t base, std::uint32_t size) {
+  file->descriptor = descriptor;
+  file->ownsDescriptor = owns;
+  file->base = base;
+  file->size = size;
+  file->position = 0;
+  file->readAheadLength = 0;
 }
 
 // Resolves "a\b\name" through the archive a(.vtl), its nested archive b and
@@ -54,22 +72,36 @@ bool OpenThroughArchives(const char* path, XF_File* file) {
   }
   if (!archive) return false;  // no backslash: nothing to look up in
 
+  // The entry must fit in its archive, which was checked to fit in its host
+  // file: reads can never reach another entry's bytes.
   const XF_DirEntry* entry = XF_FindEntry(archive, component);
   if (!entry || !XDA_EntryFits(*entry, archive->size)) return false;
+  Occupy(file, archive->hostDescriptor, false, archive->start + entry->offset, entry->size);
+  return true;
+}
 
-  HostFile host = OpenHostFile(archive->hostPath, XF_MaxPath - 1);
-  if (!host.stream) return false;
-  const std::uint64_t base = std::uint64_t{archive->start} + entry->offset;
-  if (base + entry->size > host.size) {  // the host file shrank since mounting
-    std::fclose(host.stream);
-    return false;
+bool ReadAt(const XF_File& file, void* destination, std::uint32_t count, std::uint32_t position) {
+  return ReadHostFile(file.descriptor, destination, count, std::uint64_t{file.base} + position);
+}
+
+// Serves a small read from the read-ahead buffer, refilling it at the
+// position when the bytes are not all there.
+bool ReadThroughBuffer(XF_File* file, void* destination, std::uint32_t count) {
+  const std::uint64_t end = std::uint64_t{file->position} + count;
+  const bool buffered = file->position >= file->readAheadStart &&
+                        end <= std::uint64_t{file->readAheadStart} + file->readAheadLength;
+  if (!buffered) {
+    if (!file->readAhead) {
+      file->readAhead.reset(new (std::nothrow) std::uint8_t[ReadAheadBytes]);
+      if (!file->readAhead) return ReadAt(*file, destination, count, file->position);
+    }
+    const std::uint32_t length = std::min(ReadAheadBytes, file->size - file->position);
+    file->readAheadLength = 0;
+    if (!ReadAt(*file, file->readAhead.get(), length, file->position)) return false;
+    file->readAheadStart = file->position;
+    file->readAheadLength = length;
   }
-  *file = XF_File{host.stream, static_cast<std::uint32_t>(base), entry->size, 0};
-  if (!SeekStream(*file, 0)) {
-    std::fclose(host.stream);
-    *file = XF_File{};
-    return false;
-  }
+  std::memcpy(destination, file->readAhead.get() + (file->position - file->readAheadStart), count);
   return true;
 }
 
@@ -82,12 +114,12 @@ int XF_OpenPath(const char* path) {
   XF_File* file = &files[index];
 
   HostFile host = OpenHostFile(path, XF_MaxPath - 1);
-  if (host.stream) {
+  if (host.descriptor >= 0) {
     if (host.size > UINT32_MAX) {  // sizes are 32-bit; such a file cannot be served whole
-      std::fclose(host.stream);
+      CloseHostFile(host.descriptor);
       return 0;
     }
-    *file = XF_File{host.stream, 0, static_cast<std::uint32_t>(host.size), 0};
+    Occupy(file, host.descriptor, true, 0, static_cast<std::uint32_t>(host.size));
     return index + 1;
   }
   if (!OpenThroughArchives(path, file)) return 0;
@@ -97,8 +129,10 @@ int XF_OpenPath(const char* path) {
 bool XF_Close(int handle) {
   XF_File* file = EntryOf(handle);
   if (!file) return false;
-  std::fclose(file->stream);
-  *file = XF_File{};
+  if (file->ownsDescriptor) CloseHostFile(file->descriptor);
+  file->descriptor = -1;
+  file->ownsDescriptor = false;
+  file->readAheadLength = 0;
   return true;
 }
 
@@ -106,18 +140,18 @@ bool XF_Read(void* destination, unsigned count, int handle) {
   XF_File* file = EntryOf(handle);
   if (!file || count == 0 || !destination) return false;
   if (std::uint64_t{file->position} + count > file->size) return false;
-  if (std::fread(destination, 1, count, file->stream) == count) {
-    file->position += count;
-    return true;
-  }
-  if (!SeekStream(*file, file->position)) std::fputs("XF_Read Error: Could not re-seek\n", stderr);
-  return false;
+  const bool read = count < ReadAheadBytes ? ReadThroughBuffer(file, destination, count)
+                                           : ReadAt(*file, destination, count, file->position);
+  // A failed read (the host file shrank, or an I/O error) leaves the
+  // position where it was.
+  if (!read) return false;
+  file->position += count;
+  return true;
 }
 
 bool XF_Seek(int handle, unsigned offset) {
   XF_File* file = EntryOf(handle);
   if (!file || offset > file->size) return false;
-  if (!SeekStream(*file, offset)) return false;
   file->position = offset;
   return true;
 }
@@ -127,7 +161,6 @@ bool XF_SeekFromEnd(int handle, int back) {
   if (!file) return false;
   const std::int64_t position = std::int64_t{file->size} - back;
   if (position < 0 || position > file->size) return false;
-  if (!SeekStream(*file, static_cast<std::uint32_t>(position))) return false;
   file->position = static_cast<std::uint32_t>(position);
   return true;
 }

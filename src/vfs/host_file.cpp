@@ -1,10 +1,13 @@
 #include "vfs/host_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,12 +26,16 @@ bool EqualIgnoringCase(const char* a, const char* b) {
 // Directory listings used for letter-case matching, kept while the
 // directory's modification time stays the same: a missing name is looked up
 // on every search-path step, and rescanning the same directory each time
-// would cost more than the read itself.
+// would cost more than the read itself. File systems stamp modification
+// times with a coarse clock, so a directory changed within the last couple of
+// seconds may change again under the same stamp: its listing is not reused.
 struct Listing {
   std::string directory;
   timespec modified;
+  bool settled;                    // modified long enough ago to be trusted
   std::vector<std::string> names;  // sorted
 };
+constexpr time_t SettleSeconds = 2;
 constexpr std::size_t MaxListings = 16;
 std::vector<Listing> listings;
 
@@ -37,14 +44,16 @@ const Listing* ListDirectory(const std::string& directory) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return nullptr;
   for (const Listing& listing : listings) {
-    if (listing.directory == path && listing.modified.tv_sec == info.st_mtim.tv_sec &&
+    if (listing.settled && listing.directory == path && listing.modified.tv_sec == info.st_mtim.tv_sec &&
         listing.modified.tv_nsec == info.st_mtim.tv_nsec) {
       return &listing;
     }
   }
   DIR* dir = opendir(path.c_str());
   if (!dir) return nullptr;
-  Listing listing{path, info.st_mtim, {}};
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  Listing listing{path, info.st_mtim, now.tv_sec - info.st_mtim.tv_sec >= SettleSeconds, {}};
   while (const dirent* entry = readdir(dir)) listing.names.emplace_back(entry->d_name);
   closedir(dir);
   std::sort(listing.names.begin(), listing.names.end());
@@ -103,30 +112,50 @@ std::string ResolveIgnoringCase(const std::string& path) {
 }
 
 HostFile OpenRegularFile(const char* path) {
-  std::FILE* stream = std::fopen(path, "rb");
-  if (!stream) return {nullptr, 0};
+  int descriptor;
+  do {
+    descriptor = open(path, O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return {-1, 0};
   struct stat info;
-  if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(stream);
-    return {nullptr, 0};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return {-1, 0};
   }
-  return {stream, static_cast<std::uint64_t>(info.st_size)};
+  return {descriptor, static_cast<std::uint64_t>(info.st_size)};
 }
 
 }  // namespace
 
 HostFile OpenHostFile(const char* path, std::size_t maxLength) {
-  if (!path) return {nullptr, 0};
+  if (!path) return {-1, 0};
   const std::size_t length = std::strlen(path);
-  if (length == 0 || length > maxLength) return {nullptr, 0};
+  if (length == 0 || length > maxLength) return {-1, 0};
   std::string hostPath(path, length);
   std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
 
   HostFile file = OpenRegularFile(hostPath.c_str());
-  if (file.stream) return file;
+  if (file.descriptor >= 0) return file;
   const std::string resolved = ResolveIgnoringCase(hostPath);
-  if (resolved.empty() || resolved == hostPath) return {nullptr, 0};
+  if (resolved.empty() || resolved == hostPath) return {-1, 0};
   return OpenRegularFile(resolved.c_str());
+}
+
+void CloseHostFile(int descriptor) {
+  if (descriptor >= 0) close(descriptor);
+}
+
+bool ReadHostFile(int descriptor, void* destination, std::size_t count, std::uint64_t offset) {
+  auto* bytes = static_cast<std::uint8_t*>(destination);
+  while (count > 0) {
+    const ssize_t got = pread(descriptor, bytes, count, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    count -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
 }
 
 bool GetHostCurrentDirectory(char* buffer, std::size_t capacity) {

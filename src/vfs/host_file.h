@@ -1,5 +1,6 @@
 #pragma once
-// Opening files of the host's file system for the resource file system.
+// Opening and reading files of the host's file system for the resource file
+// system.
 //
 // Paths arrive in the show's form, with '\' between components, and are opened
 // with '/' in its place. The exact name is tried first; when it does not
@@ -7,17 +8,27 @@
 // case (the first match in name order wins), because the show's data was
 // named on a case-insensitive file system. Only regular files open: a
 // directory is never mistaken for an empty file.
+//
+// Files are read with positioned reads, so one descriptor can serve many
+// open files at once (an archive and every entry opened from it) without
+// any of them moving another's position.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 struct HostFile {
-  std::FILE* stream;    // null when the file did not open
+  int descriptor;       // -1 when the file did not open
   std::uint64_t size;   // bytes
 };
 
-// Opens `path` for reading; {null, 0} when it is missing, not a regular file,
+// Opens `path` for reading; {-1, 0} when it is missing, not a regular file,
 // or longer than `maxLength` characters.
 HostFile OpenHostFile(const char* path, std::size_t maxLength);
+
+void CloseHostFile(int descriptor);
+
+// Reads exactly `count` bytes at `offset`; false on an error or when the file
+// ends first.
+bool ReadHostFile(int descriptor, void* destination, std::size_t count, std::uint64_t offset);
 
 // The current directory, or false when it does not fit in `capacity` bytes.
 bool GetHostCurrentDirectory(char* buffer, std::size_t capacity);

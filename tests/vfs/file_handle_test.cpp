@@ -109,3 +109,50 @@ TEST_F(VfsTest, The129thOpenFailsAndHandlesAreReusedLowestFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small reads come from a read-ahead buffer and large ones straight from the
+// file; a long mixed sequence of seeks and reads of every size must see
+// exactly the file's bytes, for two entries of one archive read in turns.
+TEST_F(VfsTest, MixedReadsAndSeeksSeeExactlyTheFilesBytes) {
+  std::string first, second;
+  for (int i = 0; i < 20000; ++i) {
+    first += static_cast<char>(i * 31 + (i >> 8));
+    second += static_cast<char>(i * 17 + 5);
+  }
+  WriteArchive("res.vtl", {FileNode("first", first), FileNode("second", second)});
+  const int handles[2] = {XF_Open("first"), XF_Open("second")};
+  const std::string* contents[2] = {&first, &second};
+  ASSERT_NE(handles[0], 0);
+  ASSERT_NE(handles[1], 0);
+
+  std::uint32_t state = 12345;
+  auto next = [&state](std::uint32_t limit) {
+    state = state * 214013u + 2531011u;
+    return (state >> 8) % limit;
+  };
+  std::vector<char> buffer(9000);
+  for (int step = 0; step < 3000; ++step) {
+    const int which = step % 2;
+    const int handle = handles[which];
+    const std::string& expected = *contents[which];
+    if (next(4) == 0) {
+      ASSERT_TRUE(XF_Seek(handle, next(20001)));
+    }
+    const unsigned position = static_cast<unsigned>(XF_Tell(handle));
+    const unsigned count = next(3) == 0 ? 1 + next(9000) : 1 + next(64);
+    const bool fits = position + count <= expected.size();
+    ASSERT_EQ(XF_Read(buffer.data(), count, handle), fits) << "step " << step;
+    if (fits) {
+      ASSERT_EQ(std::string(buffer.data(), count), expected.substr(position, count)) << "step " << step;
+      ASSERT_EQ(static_cast<unsigned>(XF_Tell(handle)), position + count);
+    } else {
+      ASSERT_EQ(static_cast<unsigned>(XF_Tell(handle)), position);
+    }
+  }
+  XF_Close(handles[0]);
+  XF_Close(handles[1]);
+}
+
+}  // namespace
