@@ -11,13 +11,3 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/music_player.cpp)
   target_include_directories(grelbit_music PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(grelbit_music PUBLIC grelbit_packed_module grelbit_audio grelbit_vfs)
 endif()
-
-# In the clang sanitizer build the fuzz target links these libraries; they
-# carry libFuzzer's coverage instrumentation so it can see into them.
-if(GRELBIT_IS_CLANG AND GRELBIT_SANITIZE)
-  foreach(library grelbit_packed_module grelbit_music)
-    if(TARGET ${library})
-      target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
-    endif()
-  endforeach()
-endif()

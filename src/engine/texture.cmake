@@ -6,9 +6,9 @@ add_library(grelbit_texture_decode STATIC
 target_include_directories(grelbit_texture_decode PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_texture_decode PUBLIC PkgConfig::PNG PkgConfig::ZLIB)
 
-# Like the display, it calls the system contract (platform/system.h); the
-# program links one of its backends.
+# Like the display, it calls the system contract (platform/system.h) and
+# links the backend its program chooses.
 add_library(grelbit_texture STATIC ${CMAKE_CURRENT_SOURCE_DIR}/texture.cpp)
 target_include_directories(grelbit_texture PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_texture PUBLIC grelbit_texture_decode grelbit_vfs grelbit_options
-  PkgConfig::GL)
+  PkgConfig::GL grelbit_system_backend)

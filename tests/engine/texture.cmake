@@ -17,7 +17,7 @@ target_link_libraries(texture_gl_tests PRIVATE grelbit_texture grelbit_texture_t
   grelbit_system grelbit_vfs grelbit_options GTest::gtest GTest::gtest_main)
 add_dependencies(texture_gl_tests show_textures)
 add_test(NAME texture_gl_tests
-  COMMAND xvfb-run -a -s "-screen 0 1024x768x24"
+  COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset"
           ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=x11 $<TARGET_FILE:texture_gl_tests>)
 # System libraries (dbus, X11, Mesa) keep allocations for the life of the
 # process; the shared suppression list keeps the leak checker on our code.
