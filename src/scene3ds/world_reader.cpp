@@ -124,14 +124,22 @@ SceneResult BindFaces(Mesh* mesh, MeshFace* faces, std::int32_t faceCount) {
   return SceneOk;
 }
 
+// Reads `count` records of `recordBytes` bytes each in one read, after
+// checking that the chunk holds them; `data` then points into the scratch
+// buffer.
+SceneResult ReadRecordArray(int handle, std::uint16_t count, std::size_t recordBytes, unsigned char** data) {
+  const std::size_t bytes = std::size_t{count} * recordBytes;
+  if (bytes > ChunkBytesLeft(handle)) return SceneReadFailed;
+  *data = ScratchBuffer(bytes);
+  if (*data == nullptr) return SceneOutOfMemory;
+  return ReadData(handle, *data, bytes) == SceneOk ? SceneOk : SceneReadFailed;
+}
+
 SceneResult ReadVertexList(int handle, SceneLibrary*) {
   std::uint16_t count;
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
-  const std::size_t bytes = static_cast<std::size_t>(count) * 12;
-  if (bytes > ChunkBytesLeft(handle)) return SceneReadFailed;
-  unsigned char* data = ScratchBuffer(bytes);
-  if (data == nullptr) return SceneOutOfMemory;
-  if (ReadData(handle, data, bytes) != SceneOk) return SceneReadFailed;
+  unsigned char* data = nullptr;
+  if (const SceneResult read = ReadRecordArray(handle, count, 12, &data); read != SceneOk) return read;
   Mesh* mesh = Current<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
 
@@ -168,11 +176,8 @@ SceneResult ReadVertexList(int handle, SceneLibrary*) {
 SceneResult ReadFaceList(int handle, SceneLibrary*) {
   std::uint16_t count;
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
-  const std::size_t bytes = static_cast<std::size_t>(count) * 8;
-  if (bytes > ChunkBytesLeft(handle)) return SceneReadFailed;
-  unsigned char* data = ScratchBuffer(bytes);
-  if (data == nullptr) return SceneOutOfMemory;
-  if (ReadData(handle, data, bytes) != SceneOk) return SceneReadFailed;
+  unsigned char* data = nullptr;
+  if (const SceneResult read = ReadRecordArray(handle, count, 8, &data); read != SceneOk) return read;
   Mesh* mesh = Current<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
 
@@ -212,11 +217,8 @@ SceneResult ReadMaterialGroup(int handle, SceneLibrary* library) {
   if (library->FindByName(g_reading.nameBuffer, &found) != SceneOk || found == nullptr) {
     return SceneNotFound;
   }
-  const std::size_t bytes = static_cast<std::size_t>(count) * 2;
-  if (bytes > ChunkBytesLeft(handle)) return SceneReadFailed;
-  unsigned char* data = ScratchBuffer(bytes);
-  if (data == nullptr) return SceneOutOfMemory;
-  if (ReadData(handle, data, bytes) != SceneOk) return SceneReadFailed;
+  unsigned char* data = nullptr;
+  if (const SceneResult read = ReadRecordArray(handle, count, 2, &data); read != SceneOk) return read;
   Mesh* mesh = Current<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   const std::int32_t id = WorldRecordId(found);
@@ -232,11 +234,8 @@ SceneResult ReadMaterialGroup(int handle, SceneLibrary* library) {
 SceneResult ReadMapping(int handle, SceneLibrary*) {
   std::uint16_t count;
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
-  const std::size_t bytes = static_cast<std::size_t>(count) * 8;
-  if (bytes > ChunkBytesLeft(handle)) return SceneReadFailed;
-  unsigned char* data = ScratchBuffer(bytes);
-  if (data == nullptr) return SceneOutOfMemory;
-  if (ReadData(handle, data, bytes) != SceneOk) return SceneReadFailed;
+  unsigned char* data = nullptr;
+  if (const SceneResult read = ReadRecordArray(handle, count, 8, &data); read != SceneOk) return read;
   Mesh* mesh = Current<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   const std::size_t used = count < mesh->vertexCount ? count : mesh->vertexCount;
