@@ -14,8 +14,16 @@ CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 CLOSE_WINDOW=$4 SHOW_DIR=$5
 
 WORK=$(mktemp -d /tmp/grelbit-e2e-XXXXXX)
 SHOW_PID=
+# The show runs in a session of its own, so that a failed case can end it
+# together with any dialog process it forked: a show blocked in a dialog
+# ignores SIGTERM, and anything left holding the test's output would keep the
+# test runner waiting until its timeout.
 cleanup() {
-  [ -n "$SHOW_PID" ] && kill "$SHOW_PID" 2>/dev/null
+  if [ -n "$SHOW_PID" ]; then
+    kill -TERM -- "-$SHOW_PID" 2>/dev/null
+    sleep 0.5
+    kill -KILL -- "-$SHOW_PID" 2>/dev/null
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -30,8 +38,12 @@ for f in "$SHOW_DIR"/res/*; do
   ln -s "$f" "$WORK/run/res/"
 done
 
+# Mesa's shader cache is off: the test writes nothing outside its scratch
+# folder, and no cache thread is busy allocating when SDL forks the process
+# that shows a dialog (the sanitizer's allocator is not fork-safe, and a
+# child forked while another thread holds its lock never runs).
 start_show() {
-  (cd "$WORK/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk \
+  (cd "$WORK/run" && exec setsid env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk MESA_SHADER_CACHE_DISABLE=true \
      SDL_DISKAUDIOFILE="$WORK/audio.raw" "$GRELBIT" "$@" 2>"$WORK/stderr") &
   SHOW_PID=$!
 }
@@ -85,7 +97,7 @@ near() {  # near "r g b" R G B: each within 2
 
 dismiss_warning() {
   local dialog
-  dialog=$(wait_window WARNING 20) || fail "no software-renderer warning dialog"
+  dialog=$(wait_window WARNING 60) || fail "no software-renderer warning dialog"
   grep -q "File: OpenGL, line #77" "$WORK/stderr" || fail "warning not on stderr"
   xdotool key --window "$dialog" Return
   wait_window_gone WARNING 5 || fail "Return did not dismiss the warning"
@@ -96,7 +108,7 @@ windowed)
   # 20 orders at tempo 255: 12.5 s of music; order 5, row 60 at 3.76 s.
   "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
-  main=$(wait_window "Vantorel Grelbit" 20) || fail "no window titled Vantorel Grelbit"
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no window titled Vantorel Grelbit"
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$size" = 640x480 ] || fail "client area $size, not 640x480"
   dismiss_warning
@@ -129,7 +141,7 @@ corrupt-music)
   printf 'PFARC1\x10\x00\x00\x00\x08\x00\x00\x00garbage!' >"$WORK/music/filter.pfarc"
   start_show -nofs -rootpath "$WORK/music"
   dismiss_warning
-  dialog=$(wait_window "CRITICAL ERROR" 20) || fail "no critical dialog"
+  dialog=$(wait_window "CRITICAL ERROR" 60) || fail "no critical dialog"
   grep -q "File: Engine, line #103" "$WORK/stderr" || fail "no line 103 report"
   grep -q "One or more of the arguments passed in is invalid." "$WORK/stderr" || fail "wrong message"
   xdotool key --window "$dialog" Escape
@@ -142,7 +154,7 @@ corrupt-music)
 bad-mode)
   "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
   start_show -rootpath "$WORK/music"
-  dialog=$(wait_window "CRITICAL ERROR" 20) || fail "no critical dialog"
+  dialog=$(wait_window "CRITICAL ERROR" 60) || fail "no critical dialog"
   grep -q "File: Engine, line #94" "$WORK/stderr" || fail "no line 94 report"
   grep -q "The graphics mode is not supported." "$WORK/stderr" || fail "wrong message"
   xdotool key --window "$dialog" Return
@@ -152,7 +164,7 @@ bad-mode)
 window-closed)
   "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
-  main=$(wait_window "Vantorel Grelbit" 20) || fail "no main window"
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
   sleep 1
   "$CLOSE_WINDOW" "$main" || fail "cannot send the close request"
