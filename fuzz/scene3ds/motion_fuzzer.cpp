@@ -16,14 +16,7 @@ std::vector<std::uint8_t> g_prefix;
 
 void BuildWorld() {
   w3::ChunkWriter w;
-  w.Begin(0x4D4D);
-  w.Begin(0x0002);
-  w.U32(3);
-  w.End();
-  w.Begin(0x3D3D);
-  w.Begin(0x3D3E);
-  w.U32(3);
-  w.End();
+  w3::BeginWorldFile(w);
   w3::MaterialDesc material;
   material.name = "Mat";
   w3::WriteMaterial(w, material);

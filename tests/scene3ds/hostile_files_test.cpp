@@ -13,14 +13,7 @@ using Body = std::function<void(w3::ChunkWriter&)>;
 // 4D4D > version, 3D3D > mesh version + `world`, then B000 > segment + `motion`.
 std::vector<std::uint8_t> File(const Body& world, const Body& motion = nullptr) {
   w3::ChunkWriter w;
-  w.Begin(0x4D4D);
-  w.Begin(0x0002);
-  w.U32(3);
-  w.End();
-  w.Begin(0x3D3D);
-  w.Begin(0x3D3E);
-  w.U32(3);
-  w.End();
+  w3::BeginWorldFile(w);
   if (world) world(w);
   w.End();
   if (motion) {

@@ -200,14 +200,7 @@ TEST_F(WorldReaderTest, MeshMatrixMovesVerticesIntoTheMeshFrame) {
 
 TEST_F(WorldReaderTest, UnknownChunksAreSkippedWhole) {
   w3::ChunkWriter w;
-  w.Begin(0x4D4D);
-  w.Begin(0x0002);
-  w.U32(3);
-  w.End();
-  w.Begin(0x3D3D);
-  w.Begin(0x3D3E);
-  w.U32(3);
-  w.End();
+  w3::BeginWorldFile(w);
   w.Begin(0x1200);  // background colour: read and dropped
   w.Begin(0x0010);
   w.Float(1), w.Float(1), w.Float(1);
@@ -242,14 +235,7 @@ TEST_F(WorldReaderTest, UnknownChunksAreSkippedWhole) {
 
 TEST_F(WorldReaderTest, MeshWithoutVertexListStays) {
   w3::ChunkWriter w;
-  w.Begin(0x4D4D);
-  w.Begin(0x0002);
-  w.U32(3);
-  w.End();
-  w.Begin(0x3D3D);
-  w.Begin(0x3D3E);
-  w.U32(3);
-  w.End();
+  w3::BeginWorldFile(w);
   w.Begin(0x4000);
   w.Name("Empty");
   w.Begin(0x4100);
@@ -291,14 +277,7 @@ TEST_F(WorldReaderTest, LongNamesAreCutTo63Characters) {
 
 TEST_F(WorldReaderTest, RepeatedListsReplaceEarlierOnes) {
   w3::ChunkWriter w;
-  w.Begin(0x4D4D);
-  w.Begin(0x0002);
-  w.U32(3);
-  w.End();
-  w.Begin(0x3D3D);
-  w.Begin(0x3D3E);
-  w.U32(3);
-  w.End();
+  w3::BeginWorldFile(w);
   w.Begin(0x4000);
   w.Name("Twice");
   w.Begin(0x4100);

@@ -250,16 +250,20 @@ void WriteNode(ChunkWriter& w, const NodeDesc& node) {
   w.End();
 }
 
-std::vector<std::uint8_t> WriteScene(const SceneDesc& scene) {
-  ChunkWriter w;
+void BeginWorldFile(ChunkWriter& w, std::uint32_t meshVersion) {
   w.Begin(0x4D4D);
-  w.Begin(0x0002);
+  w.Begin(0x0002);  // file version
   w.U32(3);
   w.End();
   w.Begin(0x3D3D);
   w.Begin(0x3D3E);
-  w.U32(scene.meshVersion);
+  w.U32(meshVersion);
   w.End();
+}
+
+std::vector<std::uint8_t> WriteScene(const SceneDesc& scene) {
+  ChunkWriter w;
+  BeginWorldFile(w, scene.meshVersion);
   for (const MaterialDesc& material : scene.materials) WriteMaterial(w, material);
   w.Begin(0x0100);  // master scale
   w.Float(1.0f);

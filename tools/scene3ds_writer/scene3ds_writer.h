@@ -119,6 +119,9 @@ struct SceneDesc {
   std::vector<NodeDesc> nodes;
 };
 
+// Opens the main chunk (4D4D) with the file version and the editor chunk
+// (3D3D) with the mesh version; the caller adds the world and closes both.
+void BeginWorldFile(ChunkWriter& w, std::uint32_t meshVersion = 3);
 void WriteMaterial(ChunkWriter& w, const MaterialDesc& material);
 void WriteMesh(ChunkWriter& w, const MeshDesc& mesh);     // a whole 4000 named object
 void WriteCamera(ChunkWriter& w, const CameraDesc& camera);
