@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "vfs/ascii_case.h"
 #include "vfs/host_file.h"
 
 namespace {
@@ -13,21 +14,11 @@ XF_Archive rootRecord;  // only its child list is used
 XF_Archive records[XF_MaxArchives];
 int recordsUsed = 0;
 
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    const char la = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-    const char lb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-    if (la != lb) return false;
-  }
-  return *a == *b;
-}
-
 // FNV-1a over the name folded to lower case, at most one name field long.
 std::uint32_t NameKey(const char* name) {
   std::uint32_t key = 2166136261u;
   for (std::size_t i = 0; i < XDA_NameSize && name[i]; ++i) {
-    const char c = (name[i] >= 'A' && name[i] <= 'Z') ? static_cast<char>(name[i] + 32) : name[i];
-    key = (key ^ static_cast<std::uint8_t>(c)) * 16777619u;
+    key = (key ^ static_cast<std::uint8_t>(AsciiLower(name[i]))) * 16777619u;
   }
   return key;
 }

@@ -12,16 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "vfs/ascii_case.h"
 
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    const char la = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-    const char lb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
-    if (la != lb) return false;
-  }
-  return *a == *b;
-}
+namespace {
 
 // Directory listings used for letter-case matching, kept while the
 // directory's modification time stays the same: a missing name is looked up

@@ -8,14 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "vfs/ascii_case.h"
 #include "vfs/xda_format.h"
 
 namespace {
 
 std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : text) c = AsciiLower(c);
   return text;
 }
 
