@@ -6,46 +6,14 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
-
+#include "bench_display.h"
 #include "demo/timeline.h"
-#include "engine/gl_display.h"
-#include "platform/system.h"
 
 namespace {
 
-std::intptr_t Procedure(sys::WindowHandle window, std::uint32_t id, std::uintptr_t wParam,
-                        std::intptr_t lParam) {
-  return sys::DefWindowProc(window, id, wParam, lParam);
-}
-
-struct Display {
-  bool ok = false;
-  GLDisplay display;
-  Display() {
-    sys::SetDialogsEnabled(false);
-    if (!sys::Init()) return;
-    sys::WindowHandle window = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, Procedure);
-    if (window == nullptr) return;
-    ok = display.Open(window, 640, 480, 16, 0, 85) >= 0;
-  }
-  ~Display() {
-    display.Close();
-    sys::Shutdown();
-  }
-};
-
-Display& SharedDisplay() {
-  static Display display;
-  return display;
-}
-
 // One frame of the show at a music position past the background fade.
 void BM_EmptyShowFrame(benchmark::State& state) {
-  if (!SharedDisplay().ok) {
-    state.SkipWithError("no GL context (run under xvfb-run or with SDL_VIDEODRIVER=offscreen)");
-    return;
-  }
+  if (!RequireShowDisplay(state)) return;
   Timeline timeline;
   timeline.Load();
   float time = 0.0f;
