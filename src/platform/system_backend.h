@@ -6,9 +6,11 @@
 namespace sys::detail {
 
 // Moves the backend's pending events into the queue as Messages. When `wait`
-// is set and nothing at all is pending, blocks until something arrives; a
-// backend that can never receive anything returns at once instead.
-void PumpEvents(bool wait);
+// is set and nothing at all is pending, blocks until some event arrives (it
+// may translate into no message: a mouse move, an expose, a key release).
+// False when the backend can never receive anything more (no video system,
+// no window): waiting again would hang.
+bool PumpEvents(bool wait);
 
 // The window procedure of the main window (set by CreateMainWindow).
 void SetWindowProcedure(WindowHandle window, WindowProcedure procedure);

@@ -82,11 +82,10 @@ bool PeekMessageKeep(Message* out) {
 bool GetMessage(Message* out) {
   for (;;) {
     if (TakeQueued(out, true)) return out->id != MsgQuit;
-    std::size_t before = State().queue.size();
-    detail::PumpEvents(true);
-    if (State().queue.size() == before && !State().quitPending) {
-      // The backend can never deliver anything more: waiting would hang, so
-      // the loop ends as if the program had been asked to quit.
+    // Many events (mouse moves, exposes, key releases) become no message:
+    // keep waiting. Only a backend that can never deliver anything more ends
+    // the wait, as if the program had been asked to quit.
+    if (!detail::PumpEvents(true) && State().queue.empty() && !State().quitPending) {
       *out = Message{};
       out->id = MsgQuit;
       return false;

@@ -49,7 +49,8 @@ std::intptr_t SizeParam(int width, int height) {
 
 namespace detail {
 
-void PumpEvents(bool wait) {}
+// Tests post their messages themselves; nothing else ever arrives.
+bool PumpEvents(bool wait) { return false; }
 
 void ReleaseWindow(WindowHandle window) {
   if (!Alive(window)) return;

@@ -105,15 +105,15 @@ using GetStringFunction = const unsigned char* (*)(unsigned int);
 
 namespace detail {
 
-void PumpEvents(bool wait) {
-  if (!B().videoReady) return;
+bool PumpEvents(bool wait) {
+  if (!B().videoReady || !Alive(&B().main)) return false;
   SDL_Event event;
   if (wait) {
-    if (!Alive(&B().main)) return;  // nothing could ever arrive
-    if (SDL_WaitEvent(&event) == 0) return;
+    if (SDL_WaitEvent(&event) == 0) return false;
     Translate(event);
   }
   while (SDL_PollEvent(&event) != 0) Translate(event);
+  return true;
 }
 
 void ReleaseWindow(WindowHandle window) {

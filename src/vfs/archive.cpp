@@ -150,7 +150,8 @@ XF_Archive* XF_FindMounted(XF_Archive* parent, const char* name) {
 }
 
 bool XF_AddDefaultExt(char* name, const char* extension) {
-  if (std::strchr(name, '.')) return true;
+  const char* slash = std::strrchr(name, '/');
+  if (std::strchr(slash != nullptr ? slash + 1 : name, '.')) return true;
   const std::size_t length = std::strlen(name);
   if (length + 1 + std::strlen(extension) >= XF_MaxPath) return false;
   name[length] = '.';

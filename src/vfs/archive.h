@@ -47,8 +47,10 @@ const XF_DirEntry* XF_FindEntry(const XF_Archive* archive, const char* name);
 // whose name matches ignoring case, or null.
 XF_Archive* XF_FindMounted(XF_Archive* parent, const char* name);
 
-// Appends "." and `extension` when `name` has no '.'; false (name unchanged)
-// when the result would not fit in XF_MaxPath characters.
+// Appends "." and `extension` when the file name part of `name` (after its
+// last '/') has no '.', so that a folder with a dot in a host path
+// ("/srv/my.show/data") still gets the extension; false (name unchanged) when
+// the result would not fit in XF_MaxPath characters.
 bool XF_AddDefaultExt(char* name, const char* extension);
 
 // How many archive records are in use.

@@ -12,6 +12,7 @@ namespace {
 
 char searchPath[XF_SearchPathBytes] = "res\0";
 bool searchPathUsable = true;  // false after a rootpath that did not fit: nothing is found
+char programRes[XF_MaxPath] = "";  // "<program folder>/res", or empty
 
 }  // namespace
 
@@ -43,7 +44,32 @@ bool XF_Init() {
   } else {
     std::strcpy(text, "res");
   }
-  return XF_SetSearchPath(text);
+  if (programRes[0] == '\0') return XF_SetSearchPath(text);
+  // The program's own data comes last; the list then holds up to two path
+  // buffers, which the search-path buffer is sized for.
+  char list[XF_SearchPathBytes - 1];
+  std::snprintf(list, sizeof list, "%s;%s", text, programRes);
+  return XF_SetSearchPath(list);
+}
+
+void XF_SetProgramFolder(const char* folder) {
+  programRes[0] = '\0';
+  if (folder == nullptr || folder[0] == '\0' || std::strchr(folder, ';') != nullptr) return;
+  const std::size_t length = std::strlen(folder);
+  const char* separator = folder[length - 1] == '/' ? "" : "/";
+  const int written = std::snprintf(programRes, sizeof programRes, "%s%sres", folder, separator);
+  // Room is left for "\<name>" after it; a folder too deep to use is ignored.
+  if (written < 0 || written + 2 >= XF_MaxPath) programRes[0] = '\0';
+}
+
+const char* XF_SearchPathEntry(int index) {
+  if (!searchPathUsable || index < 0) return nullptr;
+  const char* entry = searchPath;
+  for (int i = 0; i < index; ++i) {
+    entry += std::strlen(entry) + 1;
+    if (entry[0] == '\0') return nullptr;
+  }
+  return entry;
 }
 
 int XF_Open(const char* name) {

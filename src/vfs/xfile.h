@@ -24,9 +24,20 @@ constexpr int XF_MaxOpenFiles = 128;
 constexpr int XF_MaxPath = 260;          // characters, terminator included
 constexpr int XF_SearchPathBytes = 544;  // the whole list, NULs included
 
-// Builds the search path from the `rootpath` option and "res". False when the
-// text does not fit (the search path is then empty and nothing is found).
+// Builds the search path from the `rootpath` option and "res", then the
+// "res" folder beside the program when XF_SetProgramFolder named one. False
+// when the rootpath text does not fit (nothing is then found, rather than
+// silently searching without the folders asked for).
 bool XF_Init();
+
+// The folder holding the program, for XF_Init: its "res" is searched last,
+// so the show finds its data whatever the current folder. Null forgets it.
+// A folder whose "res" would not fit a path buffer is ignored.
+void XF_SetProgramFolder(const char* folder);
+
+// The search path's entries in order, for messages: entry `index` (0-based)
+// or null past the last one searched.
+const char* XF_SearchPathEntry(int index);
 
 // Sets the search path from a ';'-separated list. False for a null or
 // over-long list (the search path is left unchanged).

@@ -111,4 +111,48 @@ TEST_F(SearchPathTest, FoldersAreNotFiles) {
   EXPECT_EQ(ReadThroughVfs("folder\\inner.txt"), "inner");
 }
 
+TEST_F(SearchPathTest, TheProgramsOwnResComesAfterTheSearchPath) {
+  // The program lives in "install"; the current folder has a res of its own.
+  WriteFile("install/res/both.txt", "beside the program");
+  WriteFile("install/res/only.txt", "only beside the program");
+  WriteArchive("install/res.vtl", {FileNode("packed.txt", "not searched: res.vtl beside the program")});
+  WriteFile("res/both.txt", "current folder");
+  XF_SetProgramFolder((directory_ + "/install/").c_str());
+  SetOptionArguments(0, nullptr);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("both.txt"), "current folder");
+  EXPECT_EQ(ReadThroughVfs("only.txt"), "only beside the program");
+  EXPECT_STREQ(XF_SearchPathEntry(0), "res");
+  EXPECT_EQ(std::string(XF_SearchPathEntry(1)), directory_ + "/install/res");
+  EXPECT_EQ(XF_SearchPathEntry(2), nullptr);
+
+  // A rootpath ending in ';' still ends the list before everything after it.
+  const char* trailing[] = {"grelbit", "-rootpath", "data;"};
+  SetOptionArguments(3, trailing);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("only.txt"), "<missing>");
+  SetOptionArguments(0, nullptr);
+
+  // A folder too deep for a candidate path is left out, never cut short.
+  XF_SetProgramFolder(("/" + std::string(XF_MaxPath, 'p')).c_str());
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(XF_SearchPathEntry(1), nullptr);
+  XF_SetProgramFolder(nullptr);
+}
+
+TEST_F(SearchPathTest, AnAbsoluteRootpathWithDotsFindsItsArchive) {
+  // "my.show" is a folder: only the last part of a host path decides
+  // whether the archive name already has an extension.
+  WriteArchive("my.show/data.vtl", {FileNode("x.txt", "packed")});
+  WriteArchive("my.show/res.pak", {FileNode("y.txt", "explicit")});
+  const std::string root = directory_ + "/my.show/data;" + directory_ + "/my.show/res.pak";
+  ASSERT_TRUE(XF_SetSearchPath(root.c_str()));
+  EXPECT_EQ(ReadThroughVfs("x.txt"), "packed");
+  EXPECT_EQ(ReadThroughVfs("y.txt"), "explicit");
+
+  char name[XF_MaxPath] = "/srv/my.show/data";
+  ASSERT_TRUE(XF_AddDefaultExt(name, "vtl"));
+  EXPECT_STREQ(name, "/srv/my.show/data.vtl");
+}
+
 }  // namespace
