@@ -303,7 +303,10 @@ int RunCaptureLoop(const CaptureSettings& settings) {
     if (finished && engine != nullptr) engine->state = Stopping;
   }
   if (engine != nullptr) engine->observer = nullptr;
-  if (!failed && status == 0 && engine != nullptr && !engine->stopSequenceDone) {
+  if (!failed && sys::InterruptSignal() != 0) {
+    failed = true;  // the stop sequence ran, but the show did not reach its end
+    error = "interrupted before the show ended";
+  } else if (!failed && status == 0 && engine != nullptr && !engine->stopSequenceDone) {
     // The window was closed or the process asked to end (SIGTERM): the show
     // did not reach its end, so neither does the capture.
     failed = true;

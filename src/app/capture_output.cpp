@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,11 @@ pid_t Spawn(const std::vector<std::string>& args, std::FILE** input) {
     return -1;
   }
   if (pid == 0) {
+    // The show takes SIGINT and SIGTERM on a thread of its own and blocks
+    // them elsewhere; the encoder must get them as usual.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (input != nullptr) {
       dup2(fds[0], STDIN_FILENO);
       close(fds[0]);

@@ -37,6 +37,7 @@ constexpr CodeMessage kMessages[] = {
 // The process-wide buffers of the report channel; reports do not nest.
 char g_reportText[ReportTextChars];
 char g_messageText[ReportMessageChars];
+const char* g_detail = nullptr;  // one line for the next report only
 
 }  // namespace
 
@@ -56,6 +57,8 @@ const char* FormatReport(char* text, const char* message, const char* file, int 
 void ReportError(const char* message, int kind, const char* file, int line) {
   FormatReport(g_reportText, message, file, line);
   std::fprintf(stderr, "%s: %s\n", kind == Warning ? "WARNING" : "CRITICAL ERROR", g_reportText);
+  if (g_detail != nullptr) std::fprintf(stderr, "%s\n", g_detail);
+  g_detail = nullptr;
   std::fflush(stderr);
   sys::ShowCursor(true);
   sys::ShowReportDialog(kind == Warning ? sys::DialogKind::Warning : sys::DialogKind::Critical,
@@ -63,6 +66,8 @@ void ReportError(const char* message, int kind, const char* file, int line) {
   sys::ShowCursor(false);
   if (kind == Critical) sys::PostQuitMessage(CriticalExitStatus);
 }
+
+void SetReportDetail(const char* line) { g_detail = line; }
 
 void ReportResult(ResultCode code, int kind, const char* file, int line) {
   std::snprintf(g_messageText, sizeof g_messageText, "%s", ResultMessage(code));

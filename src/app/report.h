@@ -26,6 +26,11 @@ void ReportError(const char* message, int kind, const char* file, int line);
 // Reports the fixed English message of `code` (ResultMessage).
 void ReportResult(ResultCode code, int kind, const char* file, int line);
 
+// One more line for stderr, written right after the next report's own lines
+// (and before its dialog); never part of the dialog. `line` must outlive that
+// report. For the cause behind a fixed message and what to try instead.
+void SetReportDetail(const char* line);
+
 // The message of a result code; "Generic application error." for every code
 // outside the table, 1 included. Never null; the text is static.
 const char* ResultMessage(ResultCode code);

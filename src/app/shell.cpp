@@ -5,9 +5,11 @@
 #include <string>
 
 #include "app/capture.h"
+#include "app/command_line.h"
 #include "app/options.h"
 #include "app/report.h"
 #include "app/shell_state.h"
+#include "app/window_icon.h"
 #include "engine/engine.h"
 #include "platform/audio_library.h"
 #include "vfs/xfile.h"
@@ -62,6 +64,11 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
     case sys::MsgClose:
       sys::DestroyMainWindow(window);
       return 0;
+    case sys::MsgInterrupt:
+      // Ctrl+C or SIGTERM ends the show the way Escape does, so the stop
+      // sequence runs; the loop must give it idle time even while inactive.
+      Shell().activeFlag = 1;
+      return OfferToStage(window, sys::MsgKeyDown, sys::KeyEscape, 0);
     case sys::MsgSysCommand:
       // Fullscreen, the window may not be moved, sized, maximised, nor the
       // monitor powered down; windowed, these take their default course.
@@ -74,7 +81,12 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
 }
 
 void AppInit() {
-  XF_Init();
+  char folder[XF_MaxPath];
+  XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
+  if (!XF_Init()) {
+    std::fprintf(stderr, "grelbit: the -rootpath value is too long (at most %d characters): no data file can "
+                         "be found\n", XF_MaxPath - 5);
+  }
   if (BASS_Init(-1, 44100, 16, Shell().mainWindow) == 0) {
     switch (BASS_ErrorGetCode()) {
       case 1:
@@ -95,6 +107,8 @@ void AppInit() {
   BASS_Start();
 
   Shell().windowedFlag = FindOption("nofs", 0);
+  Shell().desktopFlag = FindOption("desktop", 0) != 0;
+  SetIconFromTitleArt(Shell().mainWindow);
   g_stages[0] = nullptr;
   g_currentStage = 0;
   if (Shell().windowedFlag != 0) sys::DebugOutput("INFO: 'NoFullscreen' option has been chosen.\n");
@@ -149,6 +163,15 @@ int RunMessageLoop() {
 
 int RunShow(int argc, const char* const* argv) {
   SetOptionArguments(argc, argv);
+  if (HelpRequested()) {
+    PrintHelp(stdout);
+    return 0;
+  }
+  if (VersionRequested()) {
+    std::printf("grelbit %s\n", ProgramVersion());
+    return 0;
+  }
+  WarnUnknownOptions(stderr);
   CaptureSettings capture;
   std::string error;
   if (!ReadCaptureSettings(&capture, &error)) {
@@ -159,8 +182,13 @@ int RunShow(int argc, const char* const* argv) {
     PrepareCapture(capture);
     Shell().offline = true;
   }
+  if (FindOption("novsync", 0) != 0) sys::SetVsync(false);
   if (!sys::Init()) {
-    sys::DebugOutput("The show needs a display; without one, capture it: -capture FILE.\n");
+    if (std::string(sys::InitFailure()) == "no display") {
+      std::fprintf(stderr, "no display: use -capture FILE, or scripts/play.sh\n");
+    } else {
+      std::fprintf(stderr, "grelbit: %s\n", sys::InitFailure());
+    }
     return CriticalExitStatus;
   }
   Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, WndProc);
@@ -183,5 +211,7 @@ int RunShow(int argc, const char* const* argv) {
   AppShutdown();
   sys::Shutdown();
   Shell() = ShellState{};
+  // Ended by a signal: the status a shell expects of one (130, 143).
+  if (const int signal = sys::InterruptSignal(); signal != 0) return 128 + signal;
   return status;
 }

@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <GL/gl.h>
+
+#include <cstdio>
 #include <new>
 
 #include "app/report.h"
@@ -11,6 +13,7 @@
 #include "engine/music_player.h"
 #include "engine/texture.h"
 #include "platform/audio_library.h"
+#include "vfs/xfile.h"
 
 Engine::Engine() {
   display = new (std::nothrow) GLDisplay();
@@ -40,7 +43,8 @@ int Engine::HandleMessage(sys::WindowHandle window, std::uint32_t message, std::
     int width = static_cast<int>(static_cast<std::uint32_t>(lParam) & 0xFFFFu);
     int height = static_cast<int>((static_cast<std::uint32_t>(lParam) >> 16) & 0xFFFFu);
     if (display != nullptr) display->Resize(width, height);
-    SetProjection(width, height);
+    // Letterboxed, the picture keeps its own shape, which Resize has set.
+    if (display == nullptr || !display->Letterboxed()) SetProjection(width, height);
   } else if (message == sys::MsgKeyDown && wParam == sys::KeyEscape) {
     state = Stopping;
   }
@@ -56,6 +60,11 @@ void Engine::Idle() {
   }
 }
 
+int Engine::DisplayKind() const {
+  if (Shell().windowedFlag != 0 || Shell().offline) return DisplayWindowed;
+  return Shell().desktopFlag ? DisplayDesktop : DisplayModeChange;
+}
+
 void Engine::SetProjection(int width, int height) { SetPerspectiveProjection(width, height); }
 
 void Engine::SetDefaultGLState() {
@@ -69,9 +78,12 @@ void Engine::SetDefaultGLState() {
 }
 
 void Engine::StartSequence() {
-  ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16,
-                                    Shell().windowedFlag == 0 && !Shell().offline ? 1 : 0, 85);
+  ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16, DisplayKind(), 85);
   if (result < 0) {
+    if (result == DISP_CHANGE_BADMODE) {
+      SetReportDetail("grelbit: this screen has no 640x480 mode at 85 Hz: try -desktop (fullscreen at the "
+                      "desktop's own resolution) or -nofs (a window)");
+    }
     ReportResult(result, Critical, "Engine", 94);
     return;
   }
@@ -81,7 +93,17 @@ void Engine::StartSequence() {
   display->Swap();
 
   result = music->Load(MusicFileName);
+  if (result == RESULT_FILE_NOT_FOUND) {
+    char where[600];
+    XF_DescribeSearch(MusicFileName, where, sizeof where);
+    std::fprintf(stderr, "grelbit: no music: %s\n", where);
+  }
   if (result < 0) {
+    if (const char* reason = BASS_MusicLoadReason(); reason[0] != '\0') {
+      static char detail[ReportMessageChars];
+      std::snprintf(detail, sizeof detail, "grelbit: %s: the module was refused: %s", MusicFileName, reason);
+      SetReportDetail(detail);
+    }
     ReportResult(result, Critical, "Engine", 103);
     return;
   }

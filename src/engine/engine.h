@@ -69,6 +69,9 @@ class Engine : public Stage {
   FrameObserver* observer = nullptr;  // not owned
 
  private:
+  // The `fullscreen` argument of the display: windowed with -nofs and in
+  // offline runs, the desktop's mode with -desktop, else a mode change.
+  int DisplayKind() const;
   void StartSequence();
   void Frame();
   void StopSequence();

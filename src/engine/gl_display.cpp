@@ -24,6 +24,22 @@ void ViewportSize(int width, int height, int clientW, int clientH, int drawableW
   }
 }
 
+Rectangle LetterboxViewport(int pictureW, int pictureH, int drawableW, int drawableH) {
+  Rectangle r;
+  if (pictureW <= 0 || pictureH <= 0 || drawableW <= 0 || drawableH <= 0) return r;
+  // Compare drawableW / drawableH with pictureW / pictureH without rounding.
+  if (static_cast<long long>(drawableW) * pictureH >= static_cast<long long>(drawableH) * pictureW) {
+    r.height = drawableH;  // a wider screen: bars left and right
+    r.width = static_cast<int>(static_cast<long long>(drawableH) * pictureW / pictureH);
+  } else {
+    r.width = drawableW;  // a taller screen: bars above and below
+    r.height = static_cast<int>(static_cast<long long>(drawableW) * pictureH / pictureW);
+  }
+  r.x = (drawableW - r.width) / 2;
+  r.y = (drawableH - r.height) / 2;
+  return r;
+}
+
 ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, int colourBits_,
                            int fullscreen_, int refreshRate_) {
   window = window_;
@@ -33,9 +49,11 @@ ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, i
   fullscreen = fullscreen_;
   refreshRate = refreshRate_;
 
-  if (fullscreen != 0) {
+  if (fullscreen == DisplayModeChange) {
     int result = sys::ChangeDisplayMode(window, width, height, refreshRate);
     if (result != 0) return result;
+  } else if (fullscreen == DisplayDesktop && sys::EnterDesktopFullscreen(window) != 0) {
+    return DISP_CHANGE_FAILED;
   }
 
   int depthBits = colourBits <= 16 ? 16 : 24;
@@ -64,7 +82,7 @@ ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, i
 }
 
 ResultCode GLDisplay::Close() {
-  if (fullscreen != 0) sys::RestoreDisplayMode(window);
+  if (fullscreen != DisplayWindowed) sys::RestoreDisplayMode(window);
   if (contextMade) sys::DeleteGLContext();
   contextMade = false;
   return 0;
@@ -78,12 +96,33 @@ ResultCode GLDisplay::Resize(int width_, int height_) {
       !sys::GetDrawableSize(window, &drawableWidth, &drawableHeight)) {
     clientWidth = clientHeight = drawableWidth = drawableHeight = 0;
   }
+  if (Letterboxed()) {
+    // The whole drawable belongs to us; the picture keeps its own shape.
+    picture = LetterboxViewport(width, height, drawableWidth, drawableHeight);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
+    glScissor(picture.x, picture.y, picture.width, picture.height);
+    glEnable(GL_SCISSOR_TEST);  // the show's clears stay inside the picture
+    ClearBars();
+    SetPerspectiveProjection(width, height);
+    return 0;
+  }
   int viewportWidth = 0, viewportHeight = 0;
   ViewportSize(width_, height_, clientWidth, clientHeight, drawableWidth, drawableHeight, &viewportWidth,
                &viewportHeight);
+  picture = Rectangle{0, 0, viewportWidth, viewportHeight};
   glViewport(0, 0, viewportWidth, viewportHeight);
   SetPerspectiveProjection(width_, height_);
   return 0;
+}
+
+void GLDisplay::ClearBars() {
+  GLfloat colour[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  glEnable(GL_SCISSOR_TEST);
 }
 
 ResultCode GLDisplay::ApplyWindowStyle(int width_, int height_) {
@@ -94,4 +133,7 @@ ResultCode GLDisplay::ApplyWindowStyle(int width_, int height_) {
   return 0;
 }
 
-void GLDisplay::Swap() { sys::SwapBuffers(window); }
+void GLDisplay::Swap() {
+  sys::SwapBuffers(window);
+  if (Letterboxed() && contextMade) ClearBars();
+}

@@ -11,9 +11,19 @@
 #include "app/result_code.h"
 #include "platform/system.h"
 
+// `fullscreen` values of Open: a window, a change to the exact screen mode,
+// or the desktop's own mode with the picture letterboxed in it.
+constexpr int DisplayWindowed = 0;
+constexpr int DisplayModeChange = 1;
+constexpr int DisplayDesktop = 2;
+
+struct Rectangle {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct GLDisplay {
   sys::WindowHandle window = nullptr;
-  int fullscreen = 0;
+  int fullscreen = 0;  // DisplayWindowed, DisplayModeChange or DisplayDesktop
   int width = 0;       // requested client width, pixels
   int height = 0;      // requested client height, pixels
   int colourBits = 0;  // requested; after Open, the chosen format's
@@ -30,8 +40,23 @@ struct GLDisplay {
   ResultCode Resize(int width, int height);
   // Style and client size for the current mode, then Resize.
   ResultCode ApplyWindowStyle(int width, int height);
+  // On the desktop's mode, the bars around the picture are cleared to black
+  // after every swap, for the buffer that the next frame is drawn into.
   void Swap();
+
+  // True on the desktop's mode: the picture keeps width x height's shape and
+  // the projection keeps its aspect whatever the screen's.
+  bool Letterboxed() const { return fullscreen == DisplayDesktop; }
+  Rectangle picture{};  // the viewport in drawable pixels, set by Resize
+
+ private:
+  void ClearBars();
 };
+
+// The largest rectangle of the picture's shape (pictureW : pictureH) centred
+// in a drawable of drawableW x drawableH pixels; the rest are black bars.
+// An empty rectangle for sizes of 0 or less.
+Rectangle LetterboxViewport(int pictureW, int pictureH, int drawableW, int drawableH);
 
 // The viewport for a client area of width x height on a window whose client
 // size is clientW x clientH and whose drawable is drawableW x drawableH GL

@@ -42,6 +42,7 @@ struct Library {
   std::uint32_t bufferFrames = 0;
   std::uint64_t lastHeard = 0;
   int error = AudioOk;
+  std::string loadReason;  // of the last refused module
 };
 
 Library& TheLibrary() {
@@ -168,6 +169,7 @@ HMUSIC BASS_MusicLoad(int fromMemory, const void* data, std::uint64_t offset, st
                       std::uint32_t flags) {
   Library& library = TheLibrary();
   std::lock_guard<std::mutex> guard(library.lock);
+  library.loadReason.clear();
   if (!library.mixer) return static_cast<HMUSIC>(Fail(library, AudioErrorModuleNoLibrary));
   if (!fromMemory || !data || length == 0) return static_cast<HMUSIC>(Fail(library, AudioErrorModuleRefused));
   // Decoding on the audio thread waits while a module loads; loading
@@ -175,7 +177,14 @@ HMUSIC BASS_MusicLoad(int fromMemory, const void* data, std::uint64_t offset, st
   int error = AudioOk;
   HMUSIC handle = library.mixer->Load(static_cast<const std::uint8_t*>(data) + offset, length, &error);
   library.error = error;
+  library.loadReason = library.mixer->LastLoadError();
   return handle;
+}
+
+const char* BASS_MusicLoadReason() {
+  Library& library = TheLibrary();
+  std::lock_guard<std::mutex> guard(library.lock);
+  return library.loadReason.c_str();
 }
 
 int BASS_MusicPlay(HMUSIC handle) {

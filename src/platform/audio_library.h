@@ -63,6 +63,10 @@ int BASS_Start();
 HMUSIC BASS_MusicLoad(int fromMemory, const void* data, std::uint64_t offset, std::uint32_t length,
                       std::uint32_t flags);
 
+// Why the last BASS_MusicLoad refused its module, in libopenmpt's own words
+// ("" after a successful load, or when no module was refused). For messages.
+const char* BASS_MusicLoadReason();
+
 // Plays from the beginning (also after a pause, a stop or the end).
 int BASS_MusicPlay(HMUSIC handle);
 // Stops; the position stays where it was heard.

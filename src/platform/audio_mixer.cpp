@@ -74,11 +74,18 @@ std::uint32_t Mixer::Load(const std::uint8_t* bytes, std::size_t size, int* erro
     channel->module->set_repeat_count(0);
   } catch (const std::bad_alloc&) {
     *error = AudioErrorModuleMemory;
+    lastLoadError_ = "out of memory";
+    return 0;
+  } catch (const std::exception& refusal) {
+    *error = AudioErrorModuleRefused;
+    lastLoadError_ = refusal.what();
     return 0;
   } catch (...) {
     *error = AudioErrorModuleRefused;
+    lastLoadError_ = "libopenmpt refused it";
     return 0;
   }
+  lastLoadError_.clear();
   // Handles are unique over a long run: slot + 1 + serial * slot count.
   std::uint32_t handle;
   do {

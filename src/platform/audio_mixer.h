@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -52,6 +53,8 @@ class Mixer {
   // A new stopped channel holding a copy of the bytes, or 0 with *error set
   // to one of the library's module codes.
   std::uint32_t Load(const std::uint8_t* bytes, std::size_t size, int* error);
+  // Why the last Load failed, in libopenmpt's words; empty after a success.
+  const std::string& LastLoadError() const { return lastLoadError_; }
   bool Free(std::uint32_t handle);
 
   // False for an unknown handle (Pause/Resume also when the state is wrong).
@@ -80,6 +83,7 @@ class Mixer {
   std::uint32_t rate_;
   std::uint64_t rendered_ = 0;
   std::uint32_t serial_ = 0;
+  std::string lastLoadError_;
   std::array<std::unique_ptr<Channel>, kMaxChannels> channels_;
   std::vector<float> scratch_;  // one chunk of one channel
   std::vector<float> mix_;      // the whole buffer being rendered

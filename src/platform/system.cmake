@@ -1,8 +1,8 @@
 # The system contract (system.h) with its two backends. Programs link
 # grelbit_system (SDL2); unit tests link grelbit_system_null instead.
-add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp)
+add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp interrupt_watch.cpp)
 target_include_directories(grelbit_system PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2)
+target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads)
 
 add_library(grelbit_system_null STATIC system_messages.cpp system_null.cpp)
 target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)

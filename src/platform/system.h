@@ -33,6 +33,7 @@ enum MessageId : std::uint32_t {
   MsgQuit = 0x0012,        // wParam: exit status
   MsgKeyDown = 0x0100,     // wParam: key code (Key* below)
   MsgSysCommand = 0x0112,  // wParam: SysCommand* below, compared whole
+  MsgInterrupt = 0x8001,   // SIGINT or SIGTERM arrived; wParam: the signal number
 };
 
 // Key codes in wParam of MsgKeyDown; other keys arrive as their ASCII
@@ -63,7 +64,11 @@ using WindowProcedure = std::intptr_t (*)(WindowHandle, std::uint32_t id, std::u
 bool Init();
 // Before Init: with no display to show on (no X or Wayland display named),
 // use a display-less GL surface instead of failing. For capture runs.
+// Without it, Init fails when the only video system at hand shows nothing
+// (an offscreen or dummy driver that nobody asked for by name).
 void PreferHeadless(bool headless);
+// Why the last Init failed, in a few words; "" after a successful one.
+const char* InitFailure();
 // Destroys what is left (context, window, display mode) and stops the backend.
 // Safe to call twice and without Init.
 void Shutdown();
@@ -115,6 +120,10 @@ void PostMessage(const Message& message);
 int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz);
 // Back to the desktop mode; nothing when no mode change is in force.
 void RestoreDisplayMode(WindowHandle window);
+// Fullscreen at the desktop's own mode, without a mode change: the window
+// covers the screen and SetWindowMode keeps that size. 0, or -1 when the
+// window could not be made fullscreen. RestoreDisplayMode undoes it.
+int EnterDesktopFullscreen(WindowHandle window);
 
 // --- GL context ------------------------------------------------------------
 struct PixelFormat {
@@ -128,6 +137,9 @@ enum class ContextResult { Ok, NoPixelFormat, PixelFormatNotSet, NotCreated, Not
 ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits);
 // The chosen format; zeros when there is no context.
 PixelFormat DescribeGLContext();
+// Before CreateGLContext: whether buffer swaps wait for the display's
+// refresh (adaptive where the driver offers it). On at start.
+void SetVsync(bool wait);
 // Releases and deletes the context; nothing when there is none.
 void DeleteGLContext();
 bool HasGLContext();
@@ -144,6 +156,18 @@ bool ShowReportDialog(DialogKind kind, const char* text);
 // runs, where nobody is there to press OK). Enabled at start.
 void SetDialogsEnabled(bool enabled);
 
+// --- Window icon -------------------------------------------------------------
+// Sets the main window's icon from `width` x `height` RGBA pixels, rows top
+// first. Nothing for a null or destroyed window.
+void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height);
+
+// --- Interrupts --------------------------------------------------------------
+// From Init on, SIGINT and SIGTERM do not end the process at once: the first
+// one is noted, closes a report dialog that is on screen (ShowReportDialog
+// then returns false, as does every later call) and queues MsgInterrupt, so
+// that the program can end in its own way. The signal noted, or 0.
+int InterruptSignal();
+
 // --- Counters and debug output ---------------------------------------------
 // False when the backend has no high-resolution counter.
 bool QueryPerformanceCounter(std::int64_t* count);
@@ -154,6 +178,9 @@ std::uint32_t GetTickCountMs();
 // 0 returns to the real counter.
 void UseVirtualCounter(std::int64_t ticksPerSecond);
 void SetVirtualCounter(std::int64_t ticks);
+// The folder holding the program's executable, ending in '/', into `folder`
+// (`size` bytes); false when it cannot be told or does not fit.
+bool ProgramFolder(char* folder, int size);
 // Writes `text` unchanged to the debug channel (stderr).
 void DebugOutput(const char* text);
 

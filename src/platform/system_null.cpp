@@ -13,6 +13,7 @@ namespace sys {
 struct Window {
   bool destroyed = false;
   bool fullscreen = false;
+  bool desktop = false;
   int width = 0;
   int height = 0;
 };
@@ -111,8 +112,10 @@ void ShowCursor(bool show) { B().log.push_back(show ? "ShowCursor 1" : "ShowCurs
 void SetWindowMode(WindowHandle window, bool fullscreen, int clientWidth, int clientHeight) {
   if (!Alive(window)) return;
   const null::Settings& s = B().settings;
-  window->width = s.clientWidth != 0 ? s.clientWidth : clientWidth;
-  window->height = s.clientHeight != 0 ? s.clientHeight : clientHeight;
+  if (!window->desktop) {
+    window->width = s.clientWidth != 0 ? s.clientWidth : clientWidth;
+    window->height = s.clientHeight != 0 ? s.clientHeight : clientHeight;
+  }
   B().log.push_back(std::string("SetWindowMode ") + (fullscreen ? "fullscreen " : "windowed ") +
                     std::to_string(clientWidth) + "x" + std::to_string(clientHeight));
   detail::SendMessage(window, MsgSize, 0, SizeParam(window->width, window->height));
@@ -141,9 +144,19 @@ int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz)
 }
 
 void RestoreDisplayMode(WindowHandle window) {
-  if (window == nullptr || window != &B().main || !window->fullscreen) return;
+  if (window == nullptr || window != &B().main || (!window->fullscreen && !window->desktop)) return;
   window->fullscreen = false;
+  window->desktop = false;
   B().log.push_back("RestoreDisplayMode");
+}
+
+int EnterDesktopFullscreen(WindowHandle window) {
+  B().log.push_back("EnterDesktopFullscreen");
+  if (!Alive(window)) return -1;
+  window->desktop = true;
+  window->width = B().settings.desktopWidth;
+  window->height = B().settings.desktopHeight;
+  return 0;
 }
 
 ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits) {
@@ -177,6 +190,20 @@ bool ShowReportDialog(DialogKind kind, const char* text) {
 }
 
 void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
+
+void SetVsync(bool wait) { B().log.push_back(wait ? "SetVsync 1" : "SetVsync 0"); }
+
+void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height) {
+  if (Alive(window) && rgba != nullptr) {
+    B().log.push_back("SetWindowIcon " + std::to_string(width) + "x" + std::to_string(height));
+  }
+}
+
+int InterruptSignal() { return B().settings.interruptSignal; }
+
+bool ProgramFolder(char* folder, int size) { return false; }
+
+const char* InitFailure() { return B().settings.initFails ? "no display" : ""; }
 
 bool QueryPerformanceCounter(std::int64_t* count) {
   if (detail::VirtualCounter().frequency > 0) {

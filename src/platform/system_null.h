@@ -21,6 +21,9 @@ struct Settings {
   int clientWidth = 640;  // the size SetWindowMode ends up with (0: as asked)
   int clientHeight = 480;
   int drawableScale = 1;  // drawable pixels per client pixel
+  int desktopWidth = 1024;  // the client size EnterDesktopFullscreen gives
+  int desktopHeight = 768;
+  int interruptSignal = 0;  // what InterruptSignal answers
 };
 
 // Settings for the next calls; Reset() restores the defaults above.

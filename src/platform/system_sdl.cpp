@@ -8,11 +8,16 @@
 //
 // The window is created with the requested client size: the frame comes on
 // top of it, never out of it.
+//
+// SIGINT and SIGTERM are taken by a watcher thread (interrupt_watch.h), not
+// by SDL's handlers: it wakes the event loop with an event of our own.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/interrupt_watch.h"
 #include "platform/system_backend.h"
 
 namespace sys {
@@ -21,6 +26,7 @@ struct Window {
   SDL_Window* sdl = nullptr;
   Uint32 id = 0;
   bool fullscreen = false;   // a display-mode change is in force
+  bool desktop = false;      // fullscreen at the desktop's mode
   bool destroyed = false;
 };
 
@@ -33,7 +39,21 @@ struct Backend {
   SDL_GLContext context = nullptr;
   bool dialogsEnabled = true;
   bool preferHeadless = false;
+  bool vsync = true;
+  const char* initFailure = "";
 };
+
+// The event type that carries an interrupt from the watcher thread.
+std::atomic<Uint32> interruptEventType{0};
+
+void WakeForInterrupt(int signal) {
+  const Uint32 type = interruptEventType.load();
+  if (type == 0) return;
+  SDL_Event event{};
+  event.type = type;
+  event.user.code = signal;
+  SDL_PushEvent(&event);  // thread-safe; fails harmlessly once SDL is down
+}
 
 Backend& B() {
   static Backend backend;
@@ -73,8 +93,12 @@ std::intptr_t SizeParam(int width, int height) {
 
 void Translate(const SDL_Event& event) {
   if (!Alive(&B().main)) return;
+  if (event.type == interruptEventType.load() && event.type != 0) {
+    Post(MsgInterrupt, static_cast<std::uintptr_t>(event.user.code), 0);
+    return;
+  }
   switch (event.type) {
-    case SDL_QUIT:  // also what SIGINT and SIGTERM become
+    case SDL_QUIT:
       Post(MsgClose, 0, 0);
       break;
     case SDL_KEYDOWN:
@@ -128,18 +152,41 @@ void PreferHeadless(bool headless) { B().preferHeadless = headless; }
 
 bool Init() {
   if (B().videoReady) return true;
-  if (B().preferHeadless && SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("DISPLAY") == nullptr &&
+  const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+  if (B().preferHeadless && !driverNamed && SDL_getenv("DISPLAY") == nullptr &&
       SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
     // No screen anywhere: SDL's offscreen driver gives a GL context on EGL.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  detail::StartInterruptWatch(WakeForInterrupt);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Video system unavailable: %s\n", SDL_GetError());
+    B().initFailure = "the video system did not start";
     return false;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool showsNothing = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                                  std::strcmp(driver, "dummy") == 0);
+  if (showsNothing && !B().preferHeadless && !driverNamed) {
+    // SDL fell back to a surface nobody sees; playing there would only
+    // wait out the music with nothing on screen.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    B().initFailure = "no display";
+    return false;
+  }
+  if (interruptEventType.load() == 0) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type != static_cast<Uint32>(-1)) interruptEventType.store(type);
+  }
+  B().initFailure = "";
   B().videoReady = true;
   return true;
 }
+
+const char* InitFailure() { return B().initFailure; }
+
+int InterruptSignal() { return detail::InterruptSignalSeen(); }
 
 void Shutdown() {
   Backend& b = B();
@@ -191,7 +238,7 @@ void ShowCursor(bool show) {
 void SetWindowMode(WindowHandle window, bool fullscreen, int clientWidth, int clientHeight) {
   if (!Alive(window)) return;
   SDL_SetWindowBordered(window->sdl, fullscreen ? SDL_FALSE : SDL_TRUE);
-  if (!window->fullscreen) {
+  if (!window->fullscreen && !window->desktop) {
     SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
     SDL_SetWindowPosition(window->sdl, 0, 0);
   }
@@ -241,9 +288,27 @@ int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz)
 }
 
 void RestoreDisplayMode(WindowHandle window) {
-  if (window == nullptr || window != &B().main || !B().windowMade || !window->fullscreen) return;
+  if (window == nullptr || window != &B().main || !B().windowMade) return;
+  if (!window->fullscreen && !window->desktop) return;
   SDL_SetWindowFullscreen(window->sdl, 0);
   window->fullscreen = false;
+  window->desktop = false;
+}
+
+int EnterDesktopFullscreen(WindowHandle window) {
+  if (!Alive(window)) return -1;
+  SDL_Rect screen{};
+  const int display = SDL_GetWindowDisplayIndex(window->sdl);
+  if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return -1;
+  // A borderless window over the whole screen first: that is all a bare X
+  // server without a window manager gives; a window manager then also takes
+  // the fullscreen request below (above panels and docks).
+  SDL_SetWindowBordered(window->sdl, SDL_FALSE);
+  SDL_SetWindowPosition(window->sdl, screen.x, screen.y);
+  SDL_SetWindowSize(window->sdl, screen.w, screen.h);
+  if (SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
+  window->desktop = true;
+  return 0;
 }
 
 ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits) {
@@ -265,10 +330,17 @@ ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits
   }
   b.context = context;
   if (SDL_GL_MakeCurrent(window->sdl, context) != 0) return ContextResult::NotCurrent;
-  // The show paces itself by the audio; waiting for vertical blanks is the
-  // driver's default choice and is left to it.
+  // The show's time comes from the clock, so waiting for the refresh only
+  // removes tearing; adaptive waiting lets a late frame through at once.
+  if (!b.vsync) {
+    SDL_GL_SetSwapInterval(0);
+  } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+    SDL_GL_SetSwapInterval(1);
+  }
   return ContextResult::Ok;
 }
+
+void SetVsync(bool wait) { B().vsync = wait; }
 
 PixelFormat DescribeGLContext() {
   PixelFormat format;
@@ -313,7 +385,7 @@ void* GetGLProcAddress(const char* name) {
 }
 
 bool ShowReportDialog(DialogKind kind, const char* text) {
-  if (!B().dialogsEnabled) return false;
+  if (!B().dialogsEnabled || detail::InterruptSignalSeen() != 0) return false;
   SDL_MessageBoxButtonData ok{};
   ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;  // and no Escape default
   ok.buttonid = 1;
@@ -326,7 +398,19 @@ bool ShowReportDialog(DialogKind kind, const char* text) {
   box.numbuttons = 1;
   box.buttons = &ok;
   int pressed = 0;
-  return SDL_ShowMessageBox(&box, &pressed) == 0;
+  detail::SetDialogShowing(true);
+  const bool shown = SDL_ShowMessageBox(&box, &pressed) == 0;
+  detail::SetDialogShowing(false);
+  return shown && detail::InterruptSignalSeen() == 0;
+}
+
+void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height) {
+  if (!Alive(window) || rgba == nullptr || width <= 0 || height <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window->sdl, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SetDialogsEnabled(bool enabled) { B().dialogsEnabled = enabled; }
@@ -350,6 +434,15 @@ bool QueryPerformanceFrequency(std::int64_t* ticksPerSecond) {
 }
 
 std::uint32_t GetTickCountMs() { return SDL_GetTicks(); }
+
+bool ProgramFolder(char* folder, int size) {
+  char* path = SDL_GetBasePath();  // works before SDL_Init
+  if (path == nullptr) return false;
+  const bool fits = static_cast<int>(std::strlen(path)) < size;
+  if (fits) std::strcpy(folder, path);
+  SDL_free(path);
+  return fits;
+}
 
 void DebugOutput(const char* text) {
   std::fputs(text, stderr);

@@ -72,6 +72,24 @@ const char* XF_SearchPathEntry(int index) {
   return entry;
 }
 
+void XF_DescribeSearch(const char* name, char* text, int size) {
+  if (text == nullptr || size < 1) return;
+  int used = std::snprintf(text, static_cast<std::size_t>(size), "'%s' was looked for in:", name ? name : "");
+  if (!searchPathUsable) {
+    std::snprintf(text, static_cast<std::size_t>(size), "'%s' was not looked for: the search path did not fit",
+                  name ? name : "");
+    return;
+  }
+  for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
+    if (used < 0 || used >= size) return;
+    used += std::snprintf(text + used, static_cast<std::size_t>(size - used), "%s %s", i == 0 ? "" : ",",
+                          entry[0] == '\0' ? "the current folder" : entry);
+  }
+  if (used >= 0 && used < size) {
+    std::snprintf(text + used, static_cast<std::size_t>(size - used), " (each as a folder and as an archive)");
+  }
+}
+
 int XF_Open(const char* name) {
   if (!name || !searchPathUsable) return 0;
   char candidate[XF_MaxPath];

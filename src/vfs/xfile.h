@@ -39,6 +39,11 @@ void XF_SetProgramFolder(const char* folder);
 // or null past the last one searched.
 const char* XF_SearchPathEntry(int index);
 
+// Writes where XF_Open looks for `name`, for a "not found" message:
+// "'name' was looked for in: res, /opt/show/res (each as a folder and as an
+// archive)". Cut short to fit `size` bytes (at least 1).
+void XF_DescribeSearch(const char* name, char* text, int size);
+
 // Sets the search path from a ';'-separated list. False for a null or
 // over-long list (the search path is left unchanged).
 bool XF_SetSearchPath(const char* list);

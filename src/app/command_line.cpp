@@ -1,0 +1,77 @@
+#include "app/command_line.h"
+
+#include "app/options.h"
+#include "vfs/ascii_case.h"
+
+const OptionDescription kShowOptions[] = {
+    {"nofs", nullptr, "play in a 640x480 window instead of fullscreen"},
+    {"desktop", nullptr, "fullscreen at the desktop's own resolution, the picture centred in black bars"},
+    {"novsync", nullptr, "do not wait for the display's refresh between frames (for measuring)"},
+    {"rootpath", "DIRS", "look for data files in DIRS (separated by ';') before res"},
+    {"gamma", "G", "texture gamma"},
+    {"capture", "FILE", "render the show offline into a video FILE (a folder: PNG frames and a WAV)"},
+    {"fps", "N[/D]", "frames per second of a capture (default 30)"},
+    {"frames", "LIST", "write only these frames as PNG and stop: seconds (12.5) or order:row (5:60), comma-separated"},
+    {"stats", nullptr, "print frame statistics at the end of the run"},
+    {"help", nullptr, "print this help and exit (also --help, -h)"},
+    {"version", nullptr, "print the version and exit (also --version)"},
+};
+const int kShowOptionCount = static_cast<int>(sizeof kShowOptions / sizeof kShowOptions[0]);
+
+namespace {
+
+// Spellings that mean the same as a listed option.
+const char* const kAliases[] = {"h", "-help", "-version"};
+
+bool IsKnown(const char* name, int* valueCount) {
+  for (const OptionDescription& option : kShowOptions) {
+    if (EqualIgnoringCase(name, option.name)) {
+      *valueCount = option.value != nullptr ? 1 : 0;
+      return true;
+    }
+  }
+  for (const char* alias : kAliases) {
+    if (EqualIgnoringCase(name, alias)) {
+      *valueCount = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* ProgramVersion() { return GRELBIT_VERSION; }
+
+bool HelpRequested() { return FindOption("help", 0) != 0 || FindOption("-help", 0) != 0 || FindOption("h", 0) != 0; }
+
+bool VersionRequested() { return FindOption("version", 0) != 0 || FindOption("-version", 0) != 0; }
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out,
+               "usage: grelbit [options]\n"
+               "Vantorel Grelbit, a real-time show. Escape ends it.\n"
+               "Options start with '-' or '/', in any letter case; a value is the next argument.\n");
+  for (const OptionDescription& option : kShowOptions) {
+    char left[32];
+    std::snprintf(left, sizeof left, "-%s%s%s", option.name, option.value ? " " : "", option.value ? option.value : "");
+    std::fprintf(out, "  %-16s %s\n", left, option.meaning);
+  }
+}
+
+int WarnUnknownOptions(std::FILE* out) {
+  int warned = 0;
+  for (int i = 1; i <= 255; ++i) {
+    const char* argument = GetOptionArg(static_cast<unsigned char>(i));
+    if (argument == nullptr) break;
+    if (argument[0] != '-' && argument[0] != '/') continue;
+    int valueCount = 0;
+    if (IsKnown(argument + 1, &valueCount)) {
+      i += valueCount;
+      continue;
+    }
+    std::fprintf(out, "grelbit: unknown option %s (ignored; -help lists the options)\n", argument);
+    ++warned;
+  }
+  return warned;
+}
