@@ -10,6 +10,7 @@
 #include "app/report.h"
 #include "app/shell.h"
 #include "app/shell_state.h"
+#include "engine/packed_module.h"
 #include "platform/audio_library.h"
 #include "platform/system_null.h"
 #include "test_module.h"
@@ -161,6 +162,19 @@ TEST_F(ShellTest, QuitFetchedWhileInactiveEndsTheLoopWithoutAnotherIdle) {
   EXPECT_TRUE(Offered(sys::MsgKeyDown));  // delivered while blocked in GetMessage
 }
 
+TEST_F(ShellTest, AnInterruptWhileInactiveEndsTheShowThroughTheStage) {
+  // Ctrl+C or SIGTERM: the stage sees Escape and gets idle time again to run
+  // its stop sequence, even though the window is not active.
+  Start({"grelbit", "-nofs"});
+  sys::PostMessage({Shell().mainWindow, sys::MsgActivate, 0, 0});
+  sys::PostMessage({Shell().mainWindow, sys::MsgInterrupt, 15, 0});
+  EXPECT_EQ(RunMessageLoop(), 0);
+  ASSERT_FALSE(g_offers.empty());
+  EXPECT_EQ(g_offers.back().id, static_cast<std::uint32_t>(sys::MsgKeyDown));
+  EXPECT_EQ(g_offers.back().wParam, sys::KeyEscape);
+  EXPECT_EQ(g_idles, 3);
+}
+
 TEST_F(ShellTest, StageIndexGuardIsACriticalReport) {
   Start({"grelbit"});
   CurrentStageIndex() = 1;
@@ -244,6 +258,62 @@ TEST_F(ShowRunTest, MissingMusicGivesOneFrameAndANormalEnd) {
   EXPECT_EQ(sys::null::Log(), expected);
 }
 
+TEST_F(ShowRunTest, MissingMusicSaysWhereItWasLookedFor) {
+  EXPECT_EQ(Run({"-nofs"}), 0);
+  EXPECT_NE(err_.find("grelbit: no music: 'filter.pfarc' was looked for in: " + dir_ + ", res"), std::string::npos)
+      << err_;
+}
+
+TEST_F(ShowRunTest, ARefusedModuleSaysWhyAfterTheReport) {
+  const std::string text = "this is a text file, not a tracker module";
+  std::vector<std::uint8_t> file;
+  ASSERT_EQ(PackModule(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &file), 0);
+  std::FILE* out = std::fopen((dir_ + "/filter.pfarc").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  EXPECT_EQ(Run({"-nofs"}), CriticalExitStatus);
+  const std::size_t report = err_.find("File: Engine, line #103");
+  const std::size_t reason = err_.find("grelbit: filter.pfarc: the module was refused: ");
+  ASSERT_NE(report, std::string::npos) << err_;
+  ASSERT_NE(reason, std::string::npos) << err_;
+  EXPECT_LT(report, reason);
+}
+
+TEST_F(ShowRunTest, DesktopFullscreenChangesNoModeAndLetterboxes) {
+  sys::null::Control().desktopWidth = 1280;
+  sys::null::Control().desktopHeight = 720;
+  EXPECT_EQ(Run({"-desktop"}), 0);
+  EXPECT_EQ(Count("EnterDesktopFullscreen"), 1);
+  EXPECT_EQ(Count("ChangeDisplayMode 640x480@85"), 0);
+  EXPECT_EQ(Count("RestoreDisplayMode"), 1);
+  // -nofs wins over -desktop.
+  sys::null::Reset();
+  EXPECT_EQ(Run({"-desktop", "-nofs"}), 0);
+  EXPECT_EQ(Count("EnterDesktopFullscreen"), 0);
+}
+
+TEST_F(ShowRunTest, HelpVersionAndUnknownOptions) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--help"}), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (const char* option : {"-nofs", "-desktop", "-novsync", "-rootpath DIRS", "-capture FILE", "-version"}) {
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(sys::null::Log().empty());  // nothing opened, nothing played
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"-VERSION"}), 0);
+  out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, std::string("grelbit ") + GRELBIT_VERSION + "\n");
+
+  // Unknown options are named and ignored; values of known ones are not options.
+  EXPECT_EQ(Run({"-nofs", "-bogus", "-gamma", "-1.5", "/fullscreen"}), 0);
+  EXPECT_NE(err_.find("grelbit: unknown option -bogus (ignored"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("grelbit: unknown option /fullscreen (ignored"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("unknown option -1.5"), std::string::npos) << err_;
+  EXPECT_EQ(err_.find("unknown option " + dir_), std::string::npos) << err_;
+}
+
 TEST_F(ShowRunTest, CorruptMusicIsTheInvalidArgumentReportWithStatus1) {
   std::FILE* file = std::fopen((dir_ + "/filter.pfarc").c_str(), "wb");
   ASSERT_NE(file, nullptr);
@@ -262,6 +332,11 @@ TEST_F(ShowRunTest, FullscreenWithoutTheModeIsTheBadModeReport) {
   EXPECT_EQ(Count("ChangeDisplayMode 640x480@85"), 1);
   EXPECT_EQ(Count("Dialog Critical: File: Engine, line #94\n\nThe graphics mode is not supported."), 1);
   EXPECT_EQ(Count("CreateGLContext 16/16"), 0);
+  // The report is followed by what to try on a screen without that mode.
+  const std::size_t report = err_.find("The graphics mode is not supported.");
+  const std::size_t hint = err_.find("try -desktop", report);
+  EXPECT_NE(hint, std::string::npos) << err_;
+  EXPECT_NE(err_.find("-nofs", hint), std::string::npos) << err_;
 }
 
 TEST_F(ShowRunTest, SoftwareRendererWarnsOnceAndTheShowGoesOn) {

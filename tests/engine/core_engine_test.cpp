@@ -176,6 +176,30 @@ TEST_F(EngineTest, ModeChangeIsAskedOnlyFullscreenAndUndoneOnClose) {
                                       "DeleteGLContext"}));
 }
 
+TEST(LetterboxViewport, KeepsTheShapeCentredInBars) {
+  struct Case {
+    int drawableW, drawableH;
+    Rectangle expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},       // the picture's own size: no bars
+      {1024, 768, {0, 0, 1024, 768}},     // 4:3 as well
+      {1280, 720, {160, 0, 960, 720}},    // 16:9: bars left and right
+      {1920, 1200, {160, 0, 1600, 1200}}, // 16:10
+      {2560, 1600, {213, 0, 2133, 1600}}, // a high-DPI drawable of 1280x800
+      {1080, 1920, {0, 555, 1080, 810}},  // a portrait screen: bars above and below
+      {0, 720, {0, 0, 0, 0}},
+      {1280, -1, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Rectangle r = LetterboxViewport(640, 480, c.drawableW, c.drawableH);
+    EXPECT_EQ(r.x, c.expected.x) << c.drawableW << "x" << c.drawableH;
+    EXPECT_EQ(r.y, c.expected.y) << c.drawableW << "x" << c.drawableH;
+    EXPECT_EQ(r.width, c.expected.width) << c.drawableW << "x" << c.drawableH;
+    EXPECT_EQ(r.height, c.expected.height) << c.drawableW << "x" << c.drawableH;
+  }
+}
+
 TEST(ViewportSize, CoversTheDrawableInPixels) {
   struct Case {
     int width, height, clientW, clientH, drawableW, drawableH, expectW, expectH;
