@@ -1,7 +1,8 @@
 #!/bin/bash
 # End-to-end tests of offline capture, one case per run:
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
-# CASE: video, png-wav, deterministic, cue-frame, unwritable, xvfb.
+# CASE: video, png-wav, deterministic, cue-frame, unwritable, xvfb, no-display,
+# from-anywhere.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -36,7 +37,7 @@ near() {  # near "r g b" R G B [tolerance]
 
 case "$CASE" in
 video)
-  command -v ffprobe >/dev/null || { echo "SKIP: no ffmpeg"; exit 0; }
+  command -v ffprobe >/dev/null || { echo "SKIP (video): ffmpeg is not installed (bash scripts/deps.sh)"; exit 77; }
   capture stderr -capture "$WORK/show.mp4" -fps 30 -stats || fail "capture failed"
   [ -s "$WORK/show.mp4" ] || fail "no video"
   frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$WORK/show.mp4")
@@ -99,7 +100,7 @@ unwritable)
   capture stderr2 -capture "$WORK/x.mp4" -fps 0
   [ $? = 1 ] || fail "-fps 0 accepted"
   grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
-  # Interrupted (SIGTERM arrives as a close request): a failure, no video.
+  # Interrupted by SIGTERM: a failure with the signal's status, no video.
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
      -fps 1000 2>"$WORK/stderr4") &
   pid=$!
@@ -107,7 +108,7 @@ unwritable)
   kill -TERM $pid
   wait $pid
   status=$?
-  [ "$status" = 1 ] || fail "exit status $status after SIGTERM"
+  [ "$status" = 143 ] || fail "exit status $status after SIGTERM"
   grep -q "capture failed: interrupted" "$WORK/stderr4" || fail "no message for the interruption"
   [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   if command -v ffmpeg >/dev/null; then
@@ -121,10 +122,34 @@ unwritable)
   ;;
 xvfb)
   # The same capture with an X server.
+  command -v xvfb-run >/dev/null || { echo "SKIP (xvfb): xvfb-run is not installed (bash scripts/deps.sh --test)"; exit 77; }
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c \
     "cd '$WORK/run' && SDL_VIDEODRIVER=x11 '$GRELBIT' -rootpath '$WORK/music' -capture '$WORK/x/' -frames 1.0 2>'$WORK/stderr'" ||
     fail "capture under Xvfb failed"
   [ -f "$WORK/x/frame_000030.png" ] || fail "frame 30 (1.0 s) not written"
+  ;;
+no-display)
+  # Neither a display nor -capture: say what to do instead of playing to a
+  # surface nobody sees.
+  (cd "$WORK/run" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy \
+     timeout 60 "$GRELBIT" -rootpath "$WORK/music" 2>"$WORK/stderr")
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status without a display"
+  grep -qx "no display: use -capture FILE, or scripts/play.sh" "$WORK/stderr" || fail "no clear message"
+  ;;
+from-anywhere)
+  # Started from a folder with no data, the show finds the res beside itself
+  # (the build's show folder holds the real data and music).
+  mkdir -p "$WORK/elsewhere"
+  (cd "$WORK/elsewhere" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -frames 0.5 \
+     -capture "$WORK/shots/" 2>"$WORK/stderr") || fail "the show did not run from another folder"
+  [ -f "$WORK/shots/frame_000015.png" ] || fail "no frame written"
+  grep -q "no music" "$WORK/stderr" && fail "the music was not found"
+  # And with a rootpath that is too long it says so.
+  (cd "$WORK/elsewhere" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$(printf 'd%.0s' $(seq 300))" \
+     -frames 0.5 -capture "$WORK/shots2/" 2>"$WORK/stderr2")
+  grep -q "grelbit: the -rootpath value is too long" "$WORK/stderr2" || fail "an over-long rootpath is silent"
+  grep -q "grelbit: no music: 'filter.pfarc' was not looked for" "$WORK/stderr2" || fail "no line about the music"
   ;;
 *) fail "unknown case" ;;
 esac

@@ -1,14 +1,24 @@
 #!/bin/bash
 # End-to-end tests of the show under a fresh Xvfb, one case per run:
 #   show_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC CLOSE_WINDOW SHOW_DIR
-# CASE is windowed, no-music, corrupt-music, bad-mode or window-closed.
+# CASE is windowed, no-music, corrupt-music, bad-mode, window-closed,
+# inactive, desktop, dialog-signal or interrupt.
 # There is no window manager: keys go to a window by id, dialogs are found
 # by their title, and the show's sound goes to SDL's disk audio driver.
 # Xvfb runs with -noreset: by default it resets whenever its last client
 # leaves, and a show connecting during that reset finds no X server.
+# Every wait polls for what it expects, up to a deadline, so a busy machine
+# only makes a case slower. A tool that is missing skips the case (exit 77).
 set -u
 if [ -z "${GRELBIT_E2E_INSIDE:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" env GRELBIT_E2E_INSIDE=1 bash "$0" "$@"
+  for tool in xvfb-run Xvfb xdotool xwininfo xmessage import convert; do
+    command -v "$tool" >/dev/null ||
+      { echo "SKIP ($1): $tool is not installed (bash scripts/deps.sh --test installs it)"; exit 77; }
+  done
+  [ -x "$4" ] || { echo "SKIP ($1): the close_window helper was not built (no X11 development files)"; exit 77; }
+  screen=1024x768x24
+  [ "$1" = desktop ] && screen=1280x720x24  # a wide screen, so that the picture has bars
+  exec xvfb-run -a -s "-screen 0 $screen -noreset" env GRELBIT_E2E_INSIDE=1 bash "$0" "$@"
 fi
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 CLOSE_WINDOW=$4 SHOW_DIR=$5
 
@@ -86,6 +96,34 @@ centre_pixel() {
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
 }
 
+# "r g b" of the pixel at X Y of the root window (the whole screen).
+screen_pixel() {
+  import -window root "$WORK/screen.png" 2>/dev/null || return 1
+  convert "$WORK/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
+}
+
+# Waits up to $5 s for the window $1's centre to show R G B ($2 $3 $4);
+# leaves the last colour seen in $px.
+wait_centre() {
+  local deadline=$(( $(date +%s) + $5 ))
+  while :; do
+    px=$(centre_pixel "$1") && near "$px" "$2" "$3" "$4" && return 0
+    [ "$(date +%s)" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+# True when the show is still running after $1 s (for what must not end it).
+still_running_after() {
+  local deadline=$(( $(date +%s) + $1 ))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    kill -0 "$SHOW_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  kill -0 "$SHOW_PID" 2>/dev/null
+}
+
 near() {  # near "r g b" R G B: each within 2
   set -- $1 $2 $3 $4
   local a=($1 $2 $3) b=($4 $5 $6)
@@ -105,33 +143,30 @@ dismiss_warning() {
 
 case "$CASE" in
 windowed)
-  # 20 orders at tempo 255: 12.5 s of music; order 5, row 60 at 3.76 s.
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  # 20 orders at tempo 100: order 5, row 60 comes 9.6 s after the start, the
+  # song ends after 32 s. Both waits below poll, so a slow start only delays.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 100 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no window titled Vantorel Grelbit"
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$size" = 640x480 ] || fail "client area $size, not 640x480"
   dismiss_warning
-  started=$(date +%s.%N)
-  sleep 1.5
-  px=$(centre_pixel "$main") || fail "no screenshot"
-  near "$px" 0 0 0 || fail "background $px before the cue, not black"
-  now=$(date +%s.%N)
-  sleep "$(awk -v n="$now" -v s="$started" 'BEGIN { w = 5.0 - (n - s); printf "%.3f", (w > 0 ? w : 0) }')"
-  px=$(centre_pixel "$main") || fail "no screenshot"
-  near "$px" 166 210 255 || fail "background $px after order 5, row 60, not sky blue"
+  started=$(date +%s)
+  wait_centre "$main" 0 0 0 5 || fail "background $px before the cue, not black"
+  wait_centre "$main" 166 210 255 60 || fail "background $px after order 5, row 60, not sky blue"
   xdotool key --window "$main" Escape
-  wait_exit 5
-  ended=$(date +%s.%N)
+  wait_exit 20
   [ "$status" = 0 ] || fail "exit status $status after Escape"
   # The Escape path, not the end of the music: the show ended well before
   # the song could have.
-  awk -v e="$ended" -v s="$started" 'BEGIN { exit !(e - s < 10.0) }'  || fail "ended only after the song"
+  [ $(( $(date +%s) - started )) -lt 30 ] || fail "ended only after the song"
   loud=$(od -An -td2 -v -w2 "$WORK/audio.raw" | awk '$1 > 1000 || $1 < -1000 {n++} END {print n+0}')
   [ "$loud" -gt 10000 ] || fail "the captured sound is silent ($loud loud samples)"
   ;;
 no-music)
-  start_show -nofs
+  # A rootpath ending in ';' ends the search path there: neither res here nor
+  # the res beside the program (which holds the show's own music) is seen.
+  start_show -nofs -rootpath "$WORK/run/res;"
   dismiss_warning
   wait_exit 10
   [ "$status" = 0 ] || fail "exit status $status without music"
@@ -145,8 +180,8 @@ corrupt-music)
   grep -q "File: Engine, line #103" "$WORK/stderr" || fail "no line 103 report"
   grep -q "One or more of the arguments passed in is invalid." "$WORK/stderr" || fail "wrong message"
   xdotool key --window "$dialog" Escape
-  sleep 0.5
-  xwininfo -name "CRITICAL ERROR" >/dev/null 2>&1 || fail "Escape dismissed the critical dialog"
+  # Escape must not dismiss it: the dialog is still there after a moment.
+  wait_window_gone "CRITICAL ERROR" 1 && fail "Escape dismissed the critical dialog"
   xdotool key --window "$dialog" Return
   wait_exit 10
   [ "$status" = 1 ] || fail "exit status $status after a critical report"
@@ -166,10 +201,79 @@ window-closed)
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
-  sleep 1
+  wait_centre "$main" 0 0 0 10 || fail "the show does not draw ($px)"
   "$CLOSE_WINDOW" "$main" || fail "cannot send the close request"
   wait_exit 5
   [ "$status" = 0 ] || fail "exit status $status after closing the window"
+  ;;
+inactive)
+  # 4 orders at tempo 255: the song ends 2.5 s after the start. While
+  # another window has the focus the show stands still, whatever reaches its
+  # window; the end of the music is seen only once it is active again.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 4 255 || fail "cannot make the test music"
+  start_show -nofs -rootpath "$WORK/music"
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
+  dismiss_warning
+  xmessage -name other -geometry 200x100+700+500 "another window" &
+  other_pid=$!
+  other=$(wait_window other 30) || fail "no other window"
+  xdotool windowfocus --sync "$other" || fail "cannot focus the other window"
+  for x in 100 200 300 400; do xdotool mousemove --window "$main" $x 240; done
+  xdotool keydown --window "$main" a keyup --window "$main" a
+  xdotool windowmap "$main"  # an expose
+  still_running_after 5 || { kill $other_pid; wait_exit 1; fail "the show ended while inactive (status $status)"; }
+  xdotool windowfocus --sync "$main" || fail "cannot focus the show again"
+  wait_exit 20
+  kill $other_pid 2>/dev/null
+  [ "$status" = 0 ] || fail "exit status $status after the music ended"
+  grep -q "CRITICAL ERROR" "$WORK/stderr" && fail "a critical report"
+  ;;
+desktop)
+  # On a 1280x720 screen the 4:3 picture is 960x720 at x = 160, with black
+  # bars on both sides; the sky blue after order 5, row 60 shows where it is.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  start_show -desktop -rootpath "$WORK/music"
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
+  dismiss_warning
+  deadline=$(( $(date +%s) + 60 ))
+  until px=$(screen_pixel 640 360) && near "$px" 166 210 255; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the picture's centre is $px, not sky blue"
+    sleep 0.2
+  done
+  size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$size" = 1280x720 ] || fail "the window is $size, not the whole screen"
+  for probe in "2 360 0 0 0" "159 360 0 0 0" "160 360 166 210 255" "1119 360 166 210 255" \
+               "1120 360 0 0 0" "1277 700 0 0 0" "640 2 166 210 255" "640 717 166 210 255"; do
+    set -- $probe
+    px=$(screen_pixel "$1" "$2")
+    near "$px" "$3" "$4" "$5" || fail "pixel ($1, $2) is $px, not $3 $4 $5"
+  done
+  xdotool key --window "$main" Escape
+  wait_exit 20
+  [ "$status" = 0 ] || fail "exit status $status after Escape"
+  ;;
+dialog-signal)
+  # SIGTERM while the warning dialog waits for OK: the dialog goes, the
+  # program ends with the signal's status.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  start_show -nofs -rootpath "$WORK/music"
+  wait_window WARNING 60 >/dev/null || fail "no warning dialog"
+  kill -TERM "$SHOW_PID"
+  wait_exit 20
+  [ "$status" = 143 ] || fail "exit status $status after SIGTERM during the dialog"
+  wait_window_gone WARNING 10 || fail "the dialog stayed on screen"
+  ;;
+interrupt)
+  # Ctrl+C while the show plays: the show ends through its stop sequence
+  # with the status a shell expects.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  start_show -nofs -rootpath "$WORK/music"
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
+  dismiss_warning
+  wait_centre "$main" 0 0 0 10 || fail "the show does not draw ($px)"
+  kill -INT "$SHOW_PID"
+  wait_exit 20
+  [ "$status" = 130 ] || fail "exit status $status after SIGINT"
   ;;
 *)
   fail "unknown case"
