@@ -10,10 +10,12 @@ play_packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth ffmpeg
 )
+# xfonts-base: SDL's X11 message boxes draw with the X core fonts; without
+# them no dialog appears at all (Xvfb only recommends the package).
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdotool x11-utils imagemagick sox openmpt123
+  xdotool x11-utils xfonts-base imagemagick sox openmpt123
   libphysfs-dev lib3ds-dev libassimp-dev
 )
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the show needs, builds it with its data, and plays it: on a
-# display, fullscreen (or in a window with -nofs); on a machine without one,
-# it captures the show to build/show/grelbit.mp4 instead.
-# Arguments are passed to the show.
+# display, fullscreen at the desktop's own resolution (-desktop; add -nofs for
+# a window); on a machine without one, it captures the show to
+# build/show/grelbit.mp4 instead. Arguments are passed to the show.
+# The build folder is build/; the test command uses build-test/ and
+# build-asan/, so neither reconfigures the other's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +23,4 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   echo "No display: capturing the show to $PWD/grelbit.mp4"
   exec ./grelbit -capture "$PWD/grelbit.mp4" "$@"
 fi
-exec ./grelbit "$@"
+exec ./grelbit -desktop "$@"

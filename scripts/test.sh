@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test twice:
-#   build/       the normal build (gcc): unit and end-to-end tests
+#   build-test/  the normal build (gcc): unit and end-to-end tests
 #   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer:
 #                the same tests, plus a short smoke run of every fuzz target
 # Set GRELBIT_SKIP_ASAN=1 to run only the first.
@@ -10,9 +10,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELBIT_TESTS=ON -DGRELBIT_BENCH=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELBIT_TESTS=ON -DGRELBIT_BENCH=ON
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 900
 
 if [[ "${GRELBIT_SKIP_ASAN:-0}" != 1 ]]; then
   CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGRELBIT_SANITIZE=ON -DGRELBIT_TESTS=ON -DGRELBIT_BENCH=OFF
