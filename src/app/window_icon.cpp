@@ -11,8 +11,8 @@ namespace {
 
 constexpr int IconSide = 32;  // pixels; window managers scale it as they need
 // The square around the "G" of GRELBIT in the 640x480 title picture.
-constexpr double CropLeft = 64.0 / 640.0, CropTop = 222.0 / 480.0;
-constexpr double CropWidth = 124.0 / 640.0, CropHeight = 124.0 / 480.0;
+constexpr double CropLeft = 44.0 / 640.0, CropTop = 244.0 / 480.0;
+constexpr double CropWidth = 110.0 / 640.0, CropHeight = 110.0 / 480.0;
 
 bool ReadWholeFile(const char* name, std::unique_ptr<unsigned char[]>* bytes, unsigned* size) {
   const int handle = XF_Open(name);

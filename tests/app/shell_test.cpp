@@ -291,6 +291,11 @@ TEST_F(ShowRunTest, DesktopFullscreenChangesNoModeAndLetterboxes) {
   sys::null::Reset();
   EXPECT_EQ(Run({"-desktop", "-nofs"}), 0);
   EXPECT_EQ(Count("EnterDesktopFullscreen"), 0);
+  // Waiting for the refresh is the default; -novsync turns it off before the context is made.
+  EXPECT_EQ(Count("SetVsync 0"), 0);
+  sys::null::Reset();
+  EXPECT_EQ(Run({"-nofs", "-novsync"}), 0);
+  EXPECT_EQ(Count("SetVsync 0"), 1);
 }
 
 TEST_F(ShowRunTest, HelpVersionAndUnknownOptions) {
