@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "vfs/little_endian.h"
 #include "vfs/xfile.h"
 
 ReadingState g_reading;
@@ -37,10 +38,7 @@ std::uint16_t LoadU16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t LoadU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::uint32_t LoadU32(const unsigned char* p) { return ReadLittleEndian32(p); }
 
 float LoadFloat(const unsigned char* p) {
   const std::uint32_t bits = LoadU32(p);
