@@ -18,9 +18,10 @@
 // A track chunk is read into memory with one XF_Read and decoded there; a
 // key count that cannot fit in the chunk is refused before any key exists.
 // A node's world record must be of the node's kind ("$$$DUMMY" only under
-// an object node, "$AMBIENT$" only under an ambient node): a file that
-// points a camera node at a mesh is refused with 3, since the update would
-// write camera fields into the mesh.
+// an object node, "$AMBIENT$" only under an ambient node): a node takes the
+// first record of its name and kind, and a file that points a camera node at
+// a name only a mesh bears is refused with 3, since the update would write
+// camera fields into the mesh.
 #include <cstring>
 #include <new>
 
@@ -52,6 +53,14 @@ const NodeChunkKind* KindOfNodeChunk(std::uint16_t chunk) {
   return nullptr;
 }
 
+// The kind of world record a node of `nodeKind` animates; 0 when unknown.
+std::uint32_t WorldKindOfNode(std::uint32_t nodeKind) {
+  for (const NodeChunkKind& kind : kNodeKinds) {
+    if (kind.nodeKind == nodeKind) return kind.worldKind;
+  }
+  return 0;
+}
+
 SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
 
 SceneResult ReadSegment(int handle, SceneLibrary* library) {
@@ -72,8 +81,8 @@ SceneResult ReadNodeId(int handle, SceneLibrary*) {
 }
 
 // The world record that a node header names, created for the two special
-// names; 256 when the name resolves to nothing, 3 for a record of the wrong
-// kind for the node.
+// names: the first record of that name and of the node's kind; 256 when the
+// name resolves to nothing, 3 when only records of other kinds bear it.
 SceneResult FindNodeRecord(SceneLibrary* library, const NodeChunkKind& kind, void** record) {
   const char* name = g_reading.nameBuffer;
   const bool ambient = std::strcmp(name, "$AMBIENT$") == 0;
@@ -105,11 +114,21 @@ SceneResult FindNodeRecord(SceneLibrary* library, const NodeChunkKind& kind, voi
     *record = created;
     return SceneOk;
   }
-  WorldEntry* entry = nullptr;
-  if (library->FindByName(name, &entry) != SceneOk || entry == nullptr) return SceneNotFound;
-  if (entry->kind != kind.worldKind) return SceneReadFailed;
-  *record = entry->record;
-  return SceneOk;
+  // Material names live apart from object names in a 3DS file, so a
+  // material may share its name with the mesh a node animates: the node
+  // takes the first record of its own kind. A name held only by records of
+  // other kinds is a damaged file.
+  bool otherKind = false;
+  for (WorldEntry* entry = library->scene->worldFirst; entry != nullptr; entry = entry->next) {
+    const char* recordName = WorldRecordName(entry);
+    if (std::strcmp(recordName != nullptr ? recordName : "", name) != 0) continue;
+    if (entry->kind == kind.worldKind) {
+      *record = entry->record;
+      return SceneOk;
+    }
+    otherKind = true;
+  }
+  return otherKind ? SceneReadFailed : SceneNotFound;
 }
 
 SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
@@ -129,19 +148,8 @@ SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
   std::int32_t parentRecordId = -1;
   if (parent != -1) {
     for (KeyframerNode* node = library->scene->nodeFirst; node != nullptr; node = node->next) {
-      if (node->id != parent) continue;
-      // Node records are meshes, cameras, lights or ambients: all start
-      // with their name and id, but read the id through the kind.
-      switch (node->kind) {
-        case NodeObject: parentRecordId = static_cast<Mesh*>(node->record)->id; break;
-        case NodeCamera:
-        case NodeCameraTarget: parentRecordId = static_cast<Camera*>(node->record)->id; break;
-        case NodeOmniLight:
-        case NodeSpotLight:
-        case NodeLightTarget: parentRecordId = static_cast<Light*>(node->record)->id; break;
-        case NodeAmbient: parentRecordId = static_cast<Ambient*>(node->record)->id; break;
-        default: break;
-      }
+      const std::uint32_t worldKind = WorldKindOfNode(node->kind);
+      if (node->id == parent && worldKind != 0) parentRecordId = RecordId(worldKind, node->record);
     }
   }
 
