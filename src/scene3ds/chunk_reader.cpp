@@ -47,6 +47,15 @@ float LoadFloat(const unsigned char* p) {
   return value;
 }
 
+SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
+
+Vector3 FileAxes(const float* xyz) { return Vector3{xyz[0], xyz[2], xyz[1]}; }
+
+Vector3 LoadFileAxes(const unsigned char* p) {
+  const float xyz[3] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
+  return FileAxes(xyz);
+}
+
 SceneResult ReadChunkHeader(int handle, std::uint16_t* id, std::uint32_t* length) {
   unsigned char header[6];
   if (!XF_Read(header, sizeof header, handle)) return SceneReadFailed;

@@ -24,6 +24,7 @@
 // camera fields into the mesh.
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "scene3ds/chunk_reader.h"
 #include "scene3ds/track_setup.h"
@@ -60,8 +61,6 @@ std::uint32_t WorldKindOfNode(std::uint32_t nodeKind) {
   }
   return 0;
 }
-
-SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
 
 SceneResult ReadSegment(int handle, SceneLibrary* library) {
   std::uint32_t first, last;
@@ -182,13 +181,9 @@ SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
   return SceneOk;
 }
 
-Mesh* CurrentMesh() {
-  return g_reading.currentKind == WorldMesh ? static_cast<Mesh*>(g_reading.currentRecord) : nullptr;
-}
-
 SceneResult ReadInstanceName(int handle, SceneLibrary*) {
   if (ReadName(handle) != SceneOk) return SceneReadFailed;
-  Mesh* mesh = CurrentMesh();
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   char* copy = DuplicateName(g_reading.nameBuffer);
   if (copy == nullptr) return SceneOutOfMemory;
@@ -200,9 +195,9 @@ SceneResult ReadInstanceName(int handle, SceneLibrary*) {
 SceneResult ReadPivot(int handle, SceneLibrary*) {
   float xyz[3];
   if (ReadFloats(handle, xyz, 3) != SceneOk) return SceneReadFailed;
-  Mesh* mesh = CurrentMesh();
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
-  mesh->pivot = Vector3{xyz[0], xyz[2], xyz[1]};
+  mesh->pivot = FileAxes(xyz);
   for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
     Vector3Sub(&mesh->vertices[i].position, &mesh->pivot, &mesh->vertices[i].position);
   }
@@ -295,28 +290,26 @@ SceneResult DecodeKeys(SceneLibrary* library, const TrackChunkKind& kind, ByteCu
     } else if (kind.trackKind == TrackRotation) {
       const float angle = LoadFloat(at);
       const float x = LoadFloat(at + 4), y = LoadFloat(at + 8), z = LoadFloat(at + 12);
+      const Vector3 axis = LoadFileAxes(at + 4);
       angleSum += angle;
       key->value[0] = angleSum;
-      key->value[1] = x;
-      key->value[2] = z;
-      key->value[3] = y;
+      key->value[1] = axis.x;
+      key->value[2] = axis.y;
+      key->value[3] = axis.z;
+      // The step turns about the file's axis; its vector part then changes
+      // axes like any other vector.
       Quaternion step;
       QuaternionFromAngleAxis(angle, x, y, z, &step);
-      const float swap = step.y;
-      step.y = step.z;
-      step.z = swap;
+      std::swap(step.y, step.z);
       QuaternionMul(&step, &orientation, &orientation);
       key->absRotation = orientation;
     } else if (kind.valueBytes == 12) {
-      const float a = LoadFloat(at), b = LoadFloat(at + 4), c = LoadFloat(at + 8);
-      key->value[0] = a;
-      if (kind.trackKind == TrackColour) {
-        key->value[1] = b;
-        key->value[2] = c;
-      } else {
-        key->value[1] = c;
-        key->value[2] = b;
-      }
+      // Colours are no directions: only positions and scales change axes.
+      const Vector3 v = kind.trackKind == TrackColour ? Vector3{LoadFloat(at), LoadFloat(at + 4), LoadFloat(at + 8)}
+                                                      : LoadFileAxes(at);
+      key->value[0] = v.x;
+      key->value[1] = v.y;
+      key->value[2] = v.z;
     } else {
       key->value[0] = LoadFloat(at);
     }
