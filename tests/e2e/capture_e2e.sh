@@ -99,6 +99,15 @@ unwritable)
   capture stderr2 -capture "$WORK/x.mp4" -fps 0
   [ $? = 1 ] || fail "-fps 0 accepted"
   grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
+  # A container without room for the sound (or the picture) is refused
+  # before the show starts: no frame rendered, nothing written.
+  for name in show.gif show.wav show; do
+    capture stderr5 -capture "$WORK/out/$name"
+    [ $? = 1 ] || fail "-capture $name accepted"
+    grep -q "grelbit: -capture $WORK/out/$name: .*; use .mp4" "$WORK/stderr5" || fail "no cause given for $name"
+    ! grep -q "capture: frame" "$WORK/stderr5" || fail "frames rendered for $name"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
+  done
   # Interrupted (SIGTERM arrives as a close request): a failure, no video.
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
      -fps 1000 2>"$WORK/stderr4") &
@@ -111,8 +120,12 @@ unwritable)
   grep -q "capture failed: interrupted" "$WORK/stderr4" || fail "no message for the interruption"
   [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   if command -v ffmpeg >/dev/null; then
-    # An encoder that fails: ffmpeg knows no such format. No partial file stays.
-    capture stderr3 -capture "$WORK/out/show.nosuchformat"
+    # An encoder that fails part-way: an ffmpeg that takes a little and then
+    # gives up. No partial file stays.
+    mkdir -p "$WORK/bin"
+    printf '#!/bin/sh\nhead -c 100000 >/dev/null\nexit 1\n' > "$WORK/bin/ffmpeg"
+    chmod +x "$WORK/bin/ffmpeg"
+    PATH="$WORK/bin:$PATH" capture stderr3 -capture "$WORK/out/show.mp4"
     status=$?
     [ "$status" = 1 ] || fail "exit status $status with a failing encoder"
     grep -q "capture failed: the encoder .*ffmpeg" "$WORK/stderr3" || fail "no clear message for the encoder"
