@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of offline capture, one case per run:
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
-# CASE: video, png-wav, deterministic, cue-frame, unwritable, xvfb.
+# CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -131,6 +131,22 @@ unwritable)
     grep -q "capture failed: the encoder .*ffmpeg" "$WORK/stderr3" || fail "no clear message for the encoder"
     [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   fi
+  ;;
+pipe)
+  # A named pipe where the music is expected: the show must pass it over as
+  # "not found" (and end, having no music) instead of waiting in the open
+  # for a writer that never comes.
+  mkdir -p "$WORK/piped"
+  mkfifo "$WORK/piped/filter.pfarc"
+  (cd "$WORK/run" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$WORK/piped" \
+     -capture "$WORK/out/" 2>"$WORK/stderr") &
+  pid=$!
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -KILL $pid
+    fail "the show still runs after 30 s: it waits on the pipe"
+  fi
+  wait $pid
   ;;
 xvfb)
   # The same capture with an X server.
