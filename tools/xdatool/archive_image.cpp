@@ -18,20 +18,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// False with errno set to the reason.
-bool ReadWholeFile(const std::string& path, Bytes* data) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::uint8_t chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  errno = reason;
-  return !failed;
-}
-
 bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, std::string* error) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
@@ -218,6 +204,19 @@ bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& whe
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::string& path, Bytes* data) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::uint8_t chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  const int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return !failed;
+}
 
 std::vector<std::string> FindNameFaults(const std::vector<ArchiveNode>& children, const std::string& where) {
   std::vector<std::string> faults;

@@ -16,6 +16,9 @@ struct ArchiveNode {
   std::vector<ArchiveNode> children;   // nested archives only
 };
 
+// Reads a whole file; false with errno set to the reason.
+bool ReadWholeFile(const std::string& path, Bytes* data);
+
 // Builds the archive image of `folder`'s contents: files become entries,
 // subfolders nested archives (flag bit 0). Entries are sorted by name so the
 // image is the same on every run. False with a message in `error` for a name

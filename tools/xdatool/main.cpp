@@ -43,20 +43,6 @@ int BadUsage(const std::string& problem) {
   return 2;
 }
 
-// False with errno set to the reason.
-bool ReadFile(const std::string& path, Bytes* data) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::uint8_t chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  errno = reason;
-  return !failed;
-}
-
 // False with errno set to the reason; a failed write leaves no file.
 bool WriteFile(const std::string& path, const Bytes& data) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -76,7 +62,7 @@ bool WriteFile(const std::string& path, const Bytes& data) {
 
 bool LoadArchive(const char* path, std::vector<ArchiveNode>* tree) {
   Bytes image;
-  if (!ReadFile(path, &image)) {
+  if (!ReadWholeFile(path, &image)) {
     Fail(path, std::strerror(errno));
     return false;
   }
