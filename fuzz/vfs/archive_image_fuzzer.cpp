@@ -1,5 +1,5 @@
 // The archive tool's whole-image reader: parse, and when that succeeds,
-// rebuild the image from the tree it made.
+// judge the names and rebuild the image from the tree it made.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<ArchiveNode> tree;
   std::string error;
   if (ParseArchiveImage(image, &tree, &error)) {
+    FindNameFaults(tree, "archive");
     Bytes rebuilt;
     BuildArchiveImage(tree, &rebuilt, &error);
   }

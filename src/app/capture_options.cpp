@@ -1,9 +1,12 @@
 #include "app/capture_options.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/options.h"
 
@@ -46,7 +49,46 @@ bool ParseFrame(const char* begin, const char* end, FrameRequest* request) {
   return true;
 }
 
+std::string LowerExtension(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  const std::size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string extension = file.substr(dot);
+  for (char& c : extension) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return extension;
+}
+
+bool IsOneOf(const std::string& extension, std::initializer_list<const char*> list) {
+  for (const char* item : list) {
+    if (extension == item) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool CheckCaptureContainer(const std::string& file, std::string* error) {
+  struct stat info;
+  if (!file.empty() && (file.back() == '/' || (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))) {
+    return true;  // PNG frames and a WAV
+  }
+  const std::string extension = LowerExtension(file);
+  if (IsOneOf(extension, {".mp4", ".m4v", ".mov", ".mkv", ".webm", ".avi"})) return true;
+  std::string cause;
+  if (extension.empty()) {
+    cause = "names no container";
+  } else if (IsOneOf(extension, {".gif", ".png", ".apng", ".webp", ".jpg", ".jpeg", ".bmp", ".tif", ".tiff"})) {
+    cause = "is a picture format: a " + extension + " file holds no sound";
+  } else if (IsOneOf(extension, {".wav", ".mp3", ".flac", ".ogg", ".oga", ".opus", ".aac", ".m4a", ".wma"})) {
+    cause = "is a sound format: a " + extension + " file holds no picture";
+  } else {
+    cause = "is no container the capture knows (" + extension + ")";
+  }
+  *error = "-capture " + file + ": " + cause +
+           "; use .mp4, .mkv, .mov, .webm or .avi for video with sound, or a folder name ending in '/' for "
+           "PNG frames and a WAV";
+  return false;
+}
 
 bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator) {
   if (text == nullptr) return false;
@@ -113,6 +155,10 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
     result.capture = true;
   }
   result.stats = FindOption("stats", 0) != 0;
+  // With -frames the value is a folder for the PNG files; otherwise it must
+  // be able to hold the whole show, picture and sound, and is checked before
+  // anything is rendered.
+  if (!result.file.empty() && result.frames.empty() && !CheckCaptureContainer(result.file, error)) return false;
   *settings = result;
   return true;
 }

@@ -30,8 +30,15 @@ struct CaptureSettings {
 // Reads the options of the running process (app/options.h). False with a
 // one-line reason in `error` for a value that does not parse: a missing or
 // empty value, an fps of 0, above 1000 or with a denominator above 1000000,
-// an unparsable frame.
+// an unparsable frame, or a -capture file that cannot hold picture and sound
+// (see CheckCaptureContainer).
 bool ReadCaptureSettings(CaptureSettings* settings, std::string* error);
+
+// Whether a capture into `file` can hold both the picture and the sound: a
+// folder (an existing one, or a name ending in '/': PNG frames and a WAV) or
+// a file whose extension names such a container (.mp4 .m4v .mov .mkv .webm
+// .avi, any letter case). False with a one-line reason naming the cause.
+bool CheckCaptureContainer(const std::string& file, std::string* error);
 
 // Parses "N" or "N/D". False for anything else.
 bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator);

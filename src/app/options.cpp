@@ -1,18 +1,11 @@
 #include "app/options.h"
 
+#include "vfs/ascii_case.h"
+
 namespace {
 
 int argumentCount = 0;
 const char* const* arguments = nullptr;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 }  // namespace
 

@@ -9,10 +9,8 @@ target_include_directories(grelbit_display PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_display PUBLIC grelbit_report PkgConfig::GL PkgConfig::GLU
   grelbit_system_backend)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/music_player.cpp)
-  add_library(grelbit_core STATIC ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
-  target_include_directories(grelbit_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(grelbit_core PUBLIC grelbit_display grelbit_frame_timer grelbit_demo
-    grelbit_music grelbit_texture grelbit_audio grelbit_report PkgConfig::GL PkgConfig::GLU
-    grelbit_system_backend)
-endif()
+add_library(grelbit_core STATIC ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
+target_include_directories(grelbit_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(grelbit_core PUBLIC grelbit_display grelbit_frame_timer grelbit_demo
+  grelbit_music grelbit_texture grelbit_audio grelbit_report PkgConfig::GL PkgConfig::GLU
+  grelbit_system_backend)

@@ -6,18 +6,7 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void WriteLittleEndian32(std::uint32_t value, std::uint8_t* bytes) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
+#include "vfs/little_endian.h"
 
 PackedModuleHeader DecodePackedSizes(const std::uint8_t sizes[8]) {
   return PackedModuleHeader{ReadLittleEndian32(sizes), ReadLittleEndian32(sizes + 4)};
@@ -25,6 +14,7 @@ PackedModuleHeader DecodePackedSizes(const std::uint8_t sizes[8]) {
 
 ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile) {
   if (header.packedSize == 0 || header.packedSize > payloadBytesInFile) return E_INVALIDARG;
+  if (header.unpackedSize > PackedModuleMaxUnpackedSize) return E_INVALIDARG;
   if (header.unpackedSize > DeflateMaxRatio * header.packedSize) return E_INVALIDARG;
   return S_OK;
 }
@@ -46,7 +36,7 @@ ResultCode UnscrambleAndInflate(std::uint8_t* payload, std::uint32_t packedSize,
 
 ResultCode PackModule(const std::uint8_t* module, std::size_t size, std::vector<std::uint8_t>* file) {
   file->clear();
-  if (size > std::numeric_limits<std::uint32_t>::max()) return E_INVALIDARG;
+  if (size > PackedModuleMaxUnpackedSize) return E_INVALIDARG;
   uLong bound = compressBound(static_cast<uLong>(size));
   std::vector<std::uint8_t> out;
   try {
@@ -60,8 +50,8 @@ ResultCode PackModule(const std::uint8_t* module, std::size_t size, std::vector<
   if (status == Z_MEM_ERROR) return E_OUTOFMEMORY;
   if (status != Z_OK || packed > std::numeric_limits<std::uint32_t>::max()) return E_INVALIDARG;
   std::memcpy(out.data(), PackedModuleMagic, sizeof PackedModuleMagic);
-  WriteLittleEndian32(static_cast<std::uint32_t>(size), out.data() + 6);
-  WriteLittleEndian32(static_cast<std::uint32_t>(packed), out.data() + 10);
+  WriteLittleEndian32(out.data() + 6, static_cast<std::uint32_t>(size));
+  WriteLittleEndian32(out.data() + 10, static_cast<std::uint32_t>(packed));
   ScramblePayload(out.data() + PackedModuleHeaderSize, packed);
   out.resize(PackedModuleHeaderSize + packed);
   file->swap(out);

@@ -10,10 +10,12 @@
 //   14+P   anything further is ignored
 //
 // The sizes come from the file, so they are checked before anything is
-// allocated: P must lie inside the file and U must be reachable by inflating
-// P bytes (deflate never expands a byte to more than 1032 bytes). A header
-// that fails these checks is invalid data (E_INVALIDARG), never a large
-// allocation.
+// allocated or inflated: P must lie inside the file, U must be reachable by
+// inflating P bytes (deflate never expands a byte to more than 1032 bytes),
+// and U must not pass PackedModuleMaxUnpackedSize. The ratio alone lets a
+// 255 KB file claim 256 MiB of zeros; the limit stops such a file before it
+// costs any memory. A header that fails these checks is invalid data
+// (E_INVALIDARG), never a large allocation.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,6 +32,13 @@ constexpr std::uint8_t PackedModuleKey = 0xA7;
 // Deflate's best case: a 258-byte match coded in two bits.
 constexpr std::uint64_t DeflateMaxRatio = 1032;
 
+// The largest module a packed file may hold. Tracker modules keep their
+// samples at 8 or 16 bits and a few tens of kilohertz, so even sample-heavy
+// songs stay within a few tens of megabytes, and the show's own is under one
+// megabyte. 64 MiB is well above any of them and bounds what a hostile
+// header can make the player allocate (the module, then the library's copy).
+constexpr std::uint32_t PackedModuleMaxUnpackedSize = 64u << 20;
+
 struct PackedModuleHeader {
   std::uint32_t unpackedSize;  // U, bytes
   std::uint32_t packedSize;    // P, bytes
@@ -40,7 +49,8 @@ PackedModuleHeader DecodePackedSizes(const std::uint8_t sizes[8]);
 
 // S_OK when a header with these sizes can describe a well-formed file with
 // `payloadBytesInFile` bytes after the header; E_INVALIDARG when P is 0 or
-// beyond the file's end, or U is more than P bytes could ever inflate to.
+// beyond the file's end, or U is more than P bytes could ever inflate to or
+// more than PackedModuleMaxUnpackedSize.
 ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile);
 
 // XORs every byte with the key; applying it twice restores the bytes.
@@ -54,7 +64,7 @@ ResultCode UnscrambleAndInflate(std::uint8_t* payload, std::uint32_t packedSize,
                                 std::uint8_t* module, std::uint32_t unpackedSize);
 
 // Builds a whole packed file from module bytes. E_INVALIDARG for a module
-// that does not fit the 32-bit size field, E_OUTOFMEMORY when zlib cannot
+// larger than PackedModuleMaxUnpackedSize (the player would refuse it), E_OUTOFMEMORY when zlib cannot
 // allocate; `file` is left empty on failure.
 ResultCode PackModule(const std::uint8_t* module, std::size_t size, std::vector<std::uint8_t>* file);
 

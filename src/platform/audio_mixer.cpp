@@ -13,6 +13,42 @@
 
 namespace audio {
 
+namespace {
+
+enum class ModuleOpen { Ok, OutOfMemory, Refused };
+
+// The one place a module is made from bytes, with the show's settings: the
+// song stops at its end and plays once. libopenmpt's load messages are kept
+// in `log` instead of reaching stderr; a refusal leaves the library's reason
+// in `reason` when it is not null.
+ModuleOpen OpenModule(const std::uint8_t* bytes, std::size_t size, std::unique_ptr<openmpt::module>* module,
+                      std::string* reason) {
+  std::ostringstream log;
+  try {
+    const std::map<std::string, std::string> controls{{"play.at_end", "stop"}};
+    auto made = std::make_unique<openmpt::module>(bytes, size, log, controls);
+    made->set_repeat_count(0);
+    *module = std::move(made);
+    return ModuleOpen::Ok;
+  } catch (const std::bad_alloc&) {
+    if (reason) *reason = "out of memory";
+    return ModuleOpen::OutOfMemory;
+  } catch (const std::exception& refused) {
+    if (reason) *reason = refused.what();
+  } catch (...) {
+    if (reason) *reason = "refused";
+  }
+  if (reason && reason->empty()) *reason = "refused";
+  return ModuleOpen::Refused;
+}
+
+}  // namespace
+
+bool CheckModule(const std::uint8_t* bytes, std::size_t size, std::string* reason) {
+  std::unique_ptr<openmpt::module> module;
+  return OpenModule(bytes, size, &module, reason) == ModuleOpen::Ok;
+}
+
 std::uint64_t EstimateHeardFrame(std::uint64_t bufferStart, std::uint32_t bufferFrames, std::uint64_t elapsedFrames) {
   std::uint64_t played = std::min<std::uint64_t>(bufferFrames, elapsedFrames);
   return bufferStart + played >= bufferFrames ? bufferStart + played - bufferFrames : 0;
@@ -67,25 +103,17 @@ std::uint32_t Mixer::Load(const std::uint8_t* bytes, std::size_t size, int* erro
   try {
     channel = std::make_unique<Channel>();
     channel->bytes.assign(bytes, bytes + size);
-    // Load warnings are of no use to the show; they must not reach stderr.
-    std::ostringstream quiet;
-    std::map<std::string, std::string> controls{{"play.at_end", "stop"}};
-    channel->module = std::make_unique<openmpt::module>(channel->bytes.data(), channel->bytes.size(), quiet, controls);
-    channel->module->set_repeat_count(0);
   } catch (const std::bad_alloc&) {
     *error = AudioErrorModuleMemory;
     lastLoadError_ = "out of memory";
     return 0;
-  } catch (const std::exception& refusal) {
-    *error = AudioErrorModuleRefused;
-    lastLoadError_ = refusal.what();
-    return 0;
-  } catch (...) {
-    *error = AudioErrorModuleRefused;
-    lastLoadError_ = "libopenmpt refused it";
-    return 0;
   }
   lastLoadError_.clear();
+  switch (OpenModule(channel->bytes.data(), channel->bytes.size(), &channel->module, &lastLoadError_)) {
+    case ModuleOpen::Ok: break;
+    case ModuleOpen::OutOfMemory: *error = AudioErrorModuleMemory; return 0;
+    case ModuleOpen::Refused: *error = AudioErrorModuleRefused; return 0;
+  }
   // Handles are unique over a long run: slot + 1 + serial * slot count.
   std::uint32_t handle;
   do {
@@ -108,15 +136,9 @@ bool Mixer::Play(std::uint32_t handle) {
   if (!channel) return false;
   // After the end a seek is not enough to make the decoder play again.
   if (channel->decodedToEnd) {
-    try {
-      std::ostringstream quiet;
-      std::map<std::string, std::string> controls{{"play.at_end", "stop"}};
-      auto fresh = std::make_unique<openmpt::module>(channel->bytes.data(), channel->bytes.size(), quiet, controls);
-      fresh->set_repeat_count(0);
-      channel->module = std::move(fresh);
-    } catch (...) {
-      return false;
-    }
+    std::unique_ptr<openmpt::module> fresh;
+    if (OpenModule(channel->bytes.data(), channel->bytes.size(), &fresh, nullptr) != ModuleOpen::Ok) return false;
+    channel->module = std::move(fresh);
   } else {
     channel->module->set_position_order_row(0, 0);
   }

@@ -28,6 +28,12 @@ constexpr int kMaxMarks = 256;  // row changes kept per channel; far more than a
 
 enum class ChannelState { Stopped, Playing, Paused };
 
+// True when libopenmpt takes `bytes` as a module with the settings the mixer
+// plays it with, which is what the library's MusicLoad asks; otherwise false
+// with libopenmpt's reason in `reason` (when not null). For tools that must
+// accept only what the show can play.
+bool CheckModule(const std::uint8_t* bytes, std::size_t size, std::string* reason);
+
 struct PositionMark {
   std::uint64_t frame;  // device frame where the row's first sample lies
   std::uint32_t order;

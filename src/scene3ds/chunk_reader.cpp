@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "vfs/little_endian.h"
 #include "vfs/xfile.h"
 
 ReadingState g_reading;
@@ -37,16 +38,22 @@ std::uint16_t LoadU16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-std::uint32_t LoadU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::uint32_t LoadU32(const unsigned char* p) { return ReadLittleEndian32(p); }
 
 float LoadFloat(const unsigned char* p) {
   const std::uint32_t bits = LoadU32(p);
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
+
+Vector3 FileAxes(const float* xyz) { return Vector3{xyz[0], xyz[2], xyz[1]}; }
+
+Vector3 LoadFileAxes(const unsigned char* p) {
+  const float xyz[3] = {LoadFloat(p), LoadFloat(p + 4), LoadFloat(p + 8)};
+  return FileAxes(xyz);
 }
 
 SceneResult ReadChunkHeader(int handle, std::uint16_t* id, std::uint32_t* length) {

@@ -72,6 +72,23 @@ SceneResult CheckVersion(int handle, int* size);
 SceneResult WalkChunks(int handle, int end, std::uint16_t parentId, const ChunkEntry* table,
                        std::size_t tableSize, SceneLibrary* library);
 
+// The reader of a chunk that holds only sub-chunks, or nothing the library
+// keeps.
+SceneResult ReadNothing(int handle, SceneLibrary* library);
+
+// The record of the reading state when it is of `kind` (a WorldKind), else
+// nullptr: the chunks that refine a record apply to it only then.
+template <typename T>
+T* CurrentRecord(std::uint32_t kind) {
+  return g_reading.currentKind == kind ? static_cast<T*>(g_reading.currentRecord) : nullptr;
+}
+
+// The library's y axis is the file's z axis and its z axis the file's y, so
+// that y is up: every point, direction and axis read from a file goes
+// through one of these.
+Vector3 FileAxes(const float* xyz);
+Vector3 LoadFileAxes(const unsigned char* p);  // three little-endian floats
+
 // A reusable byte buffer for whole-array reads; nullptr when out of memory.
 unsigned char* ScratchBuffer(std::size_t bytes);
 void ReleaseScratchBuffer();

@@ -18,11 +18,13 @@
 // A track chunk is read into memory with one XF_Read and decoded there; a
 // key count that cannot fit in the chunk is refused before any key exists.
 // A node's world record must be of the node's kind ("$$$DUMMY" only under
-// an object node, "$AMBIENT$" only under an ambient node): a file that
-// points a camera node at a mesh is refused with 3, since the update would
-// write camera fields into the mesh.
+// an object node, "$AMBIENT$" only under an ambient node): a node takes the
+// first record of its name and kind, and a file that points a camera node at
+// a name only a mesh bears is refused with 3, since the update would write
+// camera fields into the mesh.
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "scene3ds/chunk_reader.h"
 #include "scene3ds/track_setup.h"
@@ -52,7 +54,13 @@ const NodeChunkKind* KindOfNodeChunk(std::uint16_t chunk) {
   return nullptr;
 }
 
-SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
+// The kind of world record a node of `nodeKind` animates; 0 when unknown.
+std::uint32_t WorldKindOfNode(std::uint32_t nodeKind) {
+  for (const NodeChunkKind& kind : kNodeKinds) {
+    if (kind.nodeKind == nodeKind) return kind.worldKind;
+  }
+  return 0;
+}
 
 SceneResult ReadSegment(int handle, SceneLibrary* library) {
   std::uint32_t first, last;
@@ -72,8 +80,8 @@ SceneResult ReadNodeId(int handle, SceneLibrary*) {
 }
 
 // The world record that a node header names, created for the two special
-// names; 256 when the name resolves to nothing, 3 for a record of the wrong
-// kind for the node.
+// names: the first record of that name and of the node's kind; 256 when the
+// name resolves to nothing, 3 when only records of other kinds bear it.
 SceneResult FindNodeRecord(SceneLibrary* library, const NodeChunkKind& kind, void** record) {
   const char* name = g_reading.nameBuffer;
   const bool ambient = std::strcmp(name, "$AMBIENT$") == 0;
@@ -105,11 +113,21 @@ SceneResult FindNodeRecord(SceneLibrary* library, const NodeChunkKind& kind, voi
     *record = created;
     return SceneOk;
   }
-  WorldEntry* entry = nullptr;
-  if (library->FindByName(name, &entry) != SceneOk || entry == nullptr) return SceneNotFound;
-  if (entry->kind != kind.worldKind) return SceneReadFailed;
-  *record = entry->record;
-  return SceneOk;
+  // Material names live apart from object names in a 3DS file, so a
+  // material may share its name with the mesh a node animates: the node
+  // takes the first record of its own kind. A name held only by records of
+  // other kinds is a damaged file.
+  bool otherKind = false;
+  for (WorldEntry* entry = library->scene->worldFirst; entry != nullptr; entry = entry->next) {
+    const char* recordName = WorldRecordName(entry);
+    if (std::strcmp(recordName != nullptr ? recordName : "", name) != 0) continue;
+    if (entry->kind == kind.worldKind) {
+      *record = entry->record;
+      return SceneOk;
+    }
+    otherKind = true;
+  }
+  return otherKind ? SceneReadFailed : SceneNotFound;
 }
 
 SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
@@ -129,19 +147,8 @@ SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
   std::int32_t parentRecordId = -1;
   if (parent != -1) {
     for (KeyframerNode* node = library->scene->nodeFirst; node != nullptr; node = node->next) {
-      if (node->id != parent) continue;
-      // Node records are meshes, cameras, lights or ambients: all start
-      // with their name and id, but read the id through the kind.
-      switch (node->kind) {
-        case NodeObject: parentRecordId = static_cast<Mesh*>(node->record)->id; break;
-        case NodeCamera:
-        case NodeCameraTarget: parentRecordId = static_cast<Camera*>(node->record)->id; break;
-        case NodeOmniLight:
-        case NodeSpotLight:
-        case NodeLightTarget: parentRecordId = static_cast<Light*>(node->record)->id; break;
-        case NodeAmbient: parentRecordId = static_cast<Ambient*>(node->record)->id; break;
-        default: break;
-      }
+      const std::uint32_t worldKind = WorldKindOfNode(node->kind);
+      if (node->id == parent && worldKind != 0) parentRecordId = RecordId(worldKind, node->record);
     }
   }
 
@@ -174,13 +181,9 @@ SceneResult ReadNodeHeader(int handle, SceneLibrary* library) {
   return SceneOk;
 }
 
-Mesh* CurrentMesh() {
-  return g_reading.currentKind == WorldMesh ? static_cast<Mesh*>(g_reading.currentRecord) : nullptr;
-}
-
 SceneResult ReadInstanceName(int handle, SceneLibrary*) {
   if (ReadName(handle) != SceneOk) return SceneReadFailed;
-  Mesh* mesh = CurrentMesh();
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   char* copy = DuplicateName(g_reading.nameBuffer);
   if (copy == nullptr) return SceneOutOfMemory;
@@ -192,9 +195,9 @@ SceneResult ReadInstanceName(int handle, SceneLibrary*) {
 SceneResult ReadPivot(int handle, SceneLibrary*) {
   float xyz[3];
   if (ReadFloats(handle, xyz, 3) != SceneOk) return SceneReadFailed;
-  Mesh* mesh = CurrentMesh();
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
-  mesh->pivot = Vector3{xyz[0], xyz[2], xyz[1]};
+  mesh->pivot = FileAxes(xyz);
   for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
     Vector3Sub(&mesh->vertices[i].position, &mesh->pivot, &mesh->vertices[i].position);
   }
@@ -287,28 +290,26 @@ SceneResult DecodeKeys(SceneLibrary* library, const TrackChunkKind& kind, ByteCu
     } else if (kind.trackKind == TrackRotation) {
       const float angle = LoadFloat(at);
       const float x = LoadFloat(at + 4), y = LoadFloat(at + 8), z = LoadFloat(at + 12);
+      const Vector3 axis = LoadFileAxes(at + 4);
       angleSum += angle;
       key->value[0] = angleSum;
-      key->value[1] = x;
-      key->value[2] = z;
-      key->value[3] = y;
+      key->value[1] = axis.x;
+      key->value[2] = axis.y;
+      key->value[3] = axis.z;
+      // The step turns about the file's axis; its vector part then changes
+      // axes like any other vector.
       Quaternion step;
       QuaternionFromAngleAxis(angle, x, y, z, &step);
-      const float swap = step.y;
-      step.y = step.z;
-      step.z = swap;
+      std::swap(step.y, step.z);
       QuaternionMul(&step, &orientation, &orientation);
       key->absRotation = orientation;
     } else if (kind.valueBytes == 12) {
-      const float a = LoadFloat(at), b = LoadFloat(at + 4), c = LoadFloat(at + 8);
-      key->value[0] = a;
-      if (kind.trackKind == TrackColour) {
-        key->value[1] = b;
-        key->value[2] = c;
-      } else {
-        key->value[1] = c;
-        key->value[2] = b;
-      }
+      // Colours are no directions: only positions and scales change axes.
+      const Vector3 v = kind.trackKind == TrackColour ? Vector3{LoadFloat(at), LoadFloat(at + 4), LoadFloat(at + 8)}
+                                                      : LoadFileAxes(at);
+      key->value[0] = v.x;
+      key->value[1] = v.y;
+      key->value[2] = v.z;
     } else {
       key->value[0] = LoadFloat(at);
     }

@@ -53,8 +53,9 @@ class SceneLibrary {
 
   // 9 no scene or no nodes, 8 empty segment, 6 outside [start, end) or NaN.
   SceneResult SetFrame(float frame);
-  // Scales every vertex by 1 / the scene's extent per axis; an axis of zero
-  // (or non-finite) extent, or a scene without vertices, is left unscaled.
+  // Scales every vertex by 1 / the scene's extent per axis. An axis whose
+  // extent has no finite reciprocal (zero, NaN, a scene without vertices) is
+  // left unscaled; an infinite extent scales its axis by 0.
   SceneResult NormaliseScene();
   void ComputeBoundingBoxes();
   void ComputeNormals();  // linear in faces + vertices

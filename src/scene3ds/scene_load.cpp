@@ -31,6 +31,19 @@ bool HasSceneExtension(const char* name) {
   return true;
 }
 
+// Widens [low, high] on each axis to take in every vertex of the mesh.
+void ExtendBox(const Mesh& mesh, Vector3* low, Vector3* high) {
+  for (std::int32_t i = 0; i < mesh.vertexCount; ++i) {
+    const Vector3& p = mesh.vertices[i].position;
+    if (p.x < low->x) low->x = p.x;
+    if (p.y < low->y) low->y = p.y;
+    if (p.z < low->z) low->z = p.z;
+    if (p.x > high->x) high->x = p.x;
+    if (p.y > high->y) high->y = p.y;
+    if (p.z > high->z) high->z = p.z;
+  }
+}
+
 }  // namespace
 
 SceneResult SceneLibrary::NewScene(Scene** out) {
@@ -135,19 +148,9 @@ void SceneLibrary::ComputeBoundingBoxes() {
     if (entry->kind != WorldMesh) continue;
     auto* mesh = static_cast<Mesh*>(entry->record);
     if (mesh->vertexCount < 1) continue;
-    Vector3 low = mesh->vertices[0].position;
-    Vector3 high = low;
-    for (std::int32_t i = 1; i < mesh->vertexCount; ++i) {
-      const Vector3& p = mesh->vertices[i].position;
-      if (p.x < low.x) low.x = p.x;
-      if (p.y < low.y) low.y = p.y;
-      if (p.z < low.z) low.z = p.z;
-      if (p.x > high.x) high.x = p.x;
-      if (p.y > high.y) high.y = p.y;
-      if (p.z > high.z) high.z = p.z;
-    }
-    mesh->bboxMin = low;
-    mesh->bboxMax = high;
+    mesh->bboxMin = mesh->vertices[0].position;
+    mesh->bboxMax = mesh->bboxMin;
+    ExtendBox(*mesh, &mesh->bboxMin, &mesh->bboxMax);
   }
 }
 
@@ -164,20 +167,12 @@ SceneResult SceneLibrary::NormaliseScene() {
   Vector3 high{-1.0e38f, -1.0e38f, -1.0e38f};
   for (WorldEntry* entry = scene->worldFirst; entry != nullptr; entry = entry->next) {
     if (entry->kind != WorldMesh) continue;
-    const auto* mesh = static_cast<const Mesh*>(entry->record);
-    for (std::int32_t i = 0; i < mesh->vertexCount; ++i) {
-      const Vector3& p = mesh->vertices[i].position;
-      if (p.x < low.x) low.x = p.x;
-      if (p.y < low.y) low.y = p.y;
-      if (p.z < low.z) low.z = p.z;
-      if (p.x > high.x) high.x = p.x;
-      if (p.y > high.y) high.y = p.y;
-      if (p.z > high.z) high.z = p.z;
-    }
+    ExtendBox(*static_cast<const Mesh*>(entry->record), &low, &high);
   }
-  // An axis without extent (flat scene, single point, no vertices at all)
-  // has no finite reciprocal: it keeps its scale instead of becoming
-  // infinite or NaN.
+  // An axis without a finite reciprocal of its extent (a flat scene, a
+  // single point, no vertices at all, a NaN coordinate) keeps its scale
+  // instead of becoming infinite or NaN. An infinite extent has the
+  // reciprocal 0 and flattens its axis.
   auto reciprocal = [](float extent) {
     const float k = 1.0f / extent;
     return extent > 0.0f && std::isfinite(k) ? k : 1.0f;

@@ -201,13 +201,15 @@ const char* WorldRecordName(const WorldEntry* entry) {
   }
 }
 
-std::int32_t WorldRecordId(const WorldEntry* entry) {
-  switch (entry->kind) {
-    case WorldMesh: return static_cast<const Mesh*>(entry->record)->id;
-    case WorldMaterial: return static_cast<const Material*>(entry->record)->id;
-    case WorldCamera: return static_cast<const Camera*>(entry->record)->id;
-    case WorldLight: return static_cast<const Light*>(entry->record)->id;
-    case WorldAmbient: return static_cast<const Ambient*>(entry->record)->id;
+std::int32_t RecordId(std::uint32_t worldKind, const void* record) {
+  switch (worldKind) {
+    case WorldMesh: return static_cast<const Mesh*>(record)->id;
+    case WorldMaterial: return static_cast<const Material*>(record)->id;
+    case WorldCamera: return static_cast<const Camera*>(record)->id;
+    case WorldLight: return static_cast<const Light*>(record)->id;
+    case WorldAmbient: return static_cast<const Ambient*>(record)->id;
     default: return -1;
   }
 }
+
+std::int32_t WorldRecordId(const WorldEntry* entry) { return RecordId(entry->kind, entry->record); }

@@ -269,3 +269,6 @@ void DeleteTrackSet(std::uint32_t nodeKind, void* tracks);
 // The name of any world record (nullptr when it has none) and its id.
 const char* WorldRecordName(const WorldEntry* entry);
 std::int32_t WorldRecordId(const WorldEntry* entry);
+// The id of a record of the given WorldKind (a node's record, say); -1 for
+// an unknown kind.
+std::int32_t RecordId(std::uint32_t worldKind, const void* record);

@@ -23,16 +23,12 @@
 // the faces are re-pointed at the new vertices.
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "scene3ds/chunk_reader.h"
 #include "scene3ds/world_reader.h"
 
 namespace {
-
-template <typename T>
-T* Current(std::uint32_t kind) {
-  return g_reading.currentKind == kind ? static_cast<T*>(g_reading.currentRecord) : nullptr;
-}
 
 void MakeCurrent(std::uint32_t kind, void* record) {
   g_reading.currentKind = kind;
@@ -50,16 +46,12 @@ SceneResult AppendRecord(SceneLibrary* library, std::uint32_t kind, void* record
   return SceneOk;
 }
 
-Vector3 FileAxes(const float* xyz) { return Vector3{xyz[0], xyz[2], xyz[1]}; }
-
-SceneResult ReadNothing(int, SceneLibrary*) { return SceneOk; }
-
 // A colour goes to the light or material field that the enclosing chunk
 // selects; under any other chunk it is dropped.
 void StoreColour(const Vector3& colour) {
   if (g_reading.parentId == 0x4600) {
-    if (Light* light = Current<Light>(WorldLight)) light->colour = colour;
-  } else if (Material* material = Current<Material>(WorldMaterial)) {
+    if (Light* light = CurrentRecord<Light>(WorldLight)) light->colour = colour;
+  } else if (Material* material = CurrentRecord<Material>(WorldMaterial)) {
     if (g_reading.parentId == 0xA010) material->ambient = colour;
     if (g_reading.parentId == 0xA020) material->diffuse = colour;
     if (g_reading.parentId == 0xA030) material->specular = colour;
@@ -86,7 +78,7 @@ SceneResult ReadPercentage(int handle, SceneLibrary*) {
   std::uint16_t raw;
   if (ReadU16(handle, &raw) != SceneOk) return SceneReadFailed;
   const float value = static_cast<float>(raw * 0.01);
-  Material* material = Current<Material>(WorldMaterial);
+  Material* material = CurrentRecord<Material>(WorldMaterial);
   if (material == nullptr) return SceneOk;
   switch (g_reading.parentId) {
     case 0xA040: material->shininess = value; break;
@@ -140,7 +132,7 @@ SceneResult ReadVertexList(int handle, SceneLibrary*) {
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
   unsigned char* data = nullptr;
   if (const SceneResult read = ReadRecordArray(handle, count, 12, &data); read != SceneOk) return read;
-  Mesh* mesh = Current<Mesh>(WorldMesh);
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
 
   MeshVertex* vertices = nullptr;
@@ -151,7 +143,7 @@ SceneResult ReadVertexList(int handle, SceneLibrary*) {
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = data + 12 * i;
     MeshVertex& vertex = vertices[i];
-    vertex.position = Vector3{LoadFloat(p), LoadFloat(p + 8), LoadFloat(p + 4)};
+    vertex.position = LoadFileAxes(p);
     vertex.xformPosition = Vector3{};
     vertex.normal = Vector3{};
     vertex.xformNormal = Vector3{};
@@ -178,7 +170,7 @@ SceneResult ReadFaceList(int handle, SceneLibrary*) {
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
   unsigned char* data = nullptr;
   if (const SceneResult read = ReadRecordArray(handle, count, 8, &data); read != SceneOk) return read;
-  Mesh* mesh = Current<Mesh>(WorldMesh);
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
 
   MeshFace* faces = nullptr;
@@ -219,7 +211,7 @@ SceneResult ReadMaterialGroup(int handle, SceneLibrary* library) {
   }
   unsigned char* data = nullptr;
   if (const SceneResult read = ReadRecordArray(handle, count, 2, &data); read != SceneOk) return read;
-  Mesh* mesh = Current<Mesh>(WorldMesh);
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   const std::int32_t id = WorldRecordId(found);
   for (std::size_t i = 0; i < count; ++i) {
@@ -236,7 +228,7 @@ SceneResult ReadMapping(int handle, SceneLibrary*) {
   if (ReadU16(handle, &count) != SceneOk) return SceneReadFailed;
   unsigned char* data = nullptr;
   if (const SceneResult read = ReadRecordArray(handle, count, 8, &data); read != SceneOk) return read;
-  Mesh* mesh = Current<Mesh>(WorldMesh);
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   const std::size_t used = count < mesh->vertexCount ? count : mesh->vertexCount;
   for (std::size_t i = 0; i < used; ++i) {
@@ -253,7 +245,7 @@ SceneResult ReadMapping(int handle, SceneLibrary*) {
 SceneResult ReadMeshMatrix(int handle, SceneLibrary*) {
   float f[12];
   if (ReadFloats(handle, f, 12) != SceneOk) return SceneReadFailed;
-  Mesh* mesh = Current<Mesh>(WorldMesh);
+  Mesh* mesh = CurrentRecord<Mesh>(WorldMesh);
   if (mesh == nullptr) return SceneOk;
   Matrix3x4 axes;
   Matrix3x4Identity(&axes);
@@ -261,17 +253,9 @@ SceneResult ReadMeshMatrix(int handle, SceneLibrary*) {
     for (int col = 0; col < 3; ++col) axes.m[4 * row + col] = f[3 * row + col];
   }
   const Vector3 origin = FileAxes(f + 9);
-  for (int row = 0; row < 3; ++row) {
-    float* r = &axes.m[4 * row];
-    const float swap = r[1];
-    r[1] = r[2];
-    r[2] = swap;
-  }
-  for (int col = 0; col < 4; ++col) {
-    const float swap = axes.m[4 + col];
-    axes.m[4 + col] = axes.m[8 + col];
-    axes.m[8 + col] = swap;
-  }
+  // The matrix maps file axes to file axes: exchange y and z on both sides.
+  for (int row = 0; row < 3; ++row) std::swap(axes.m[4 * row + 1], axes.m[4 * row + 2]);
+  for (int col = 0; col < 4; ++col) std::swap(axes.m[4 + col], axes.m[8 + col]);
   Matrix3x4 inverse;
   Matrix3x4InvertAxes(&axes, &inverse);  // the identity when an axis is zero
   const float* m = inverse.m;
@@ -305,7 +289,7 @@ SceneResult ReadNewLight(int handle, SceneLibrary* library) {
 SceneResult ReadSpotLight(int handle, SceneLibrary*) {
   float f[5];
   if (ReadFloats(handle, f, 5) != SceneOk) return SceneReadFailed;
-  if (Light* light = Current<Light>(WorldLight)) {
+  if (Light* light = CurrentRecord<Light>(WorldLight)) {
     light->target = FileAxes(f);
     light->hotspot = f[3];
     light->falloff = f[4];
@@ -363,12 +347,12 @@ SceneResult StoreName(char** field) {
 
 SceneResult ReadMaterialName(int handle, SceneLibrary*) {
   if (ReadName(handle) != SceneOk) return SceneReadFailed;
-  Material* material = Current<Material>(WorldMaterial);
+  Material* material = CurrentRecord<Material>(WorldMaterial);
   return material != nullptr ? StoreName(&material->name) : SceneOk;
 }
 
 MaterialMap* SelectedMap() {
-  Material* material = Current<Material>(WorldMaterial);
+  Material* material = CurrentRecord<Material>(WorldMaterial);
   if (material == nullptr) return nullptr;
   switch (g_reading.parentId) {
     case 0xA200: return &material->textureMap;
@@ -401,14 +385,14 @@ SceneResult ReadMapFloat(int handle, SceneLibrary*) {
 
 template <std::uint32_t Flag>
 SceneResult ReadMaterialFlag(int, SceneLibrary*) {
-  if (Material* material = Current<Material>(WorldMaterial)) material->flags |= Flag;
+  if (Material* material = CurrentRecord<Material>(WorldMaterial)) material->flags |= Flag;
   return SceneOk;
 }
 
 SceneResult ReadShading(int handle, SceneLibrary*) {
   std::uint16_t shading;
   if (ReadU16(handle, &shading) != SceneOk) return SceneReadFailed;
-  if (Material* material = Current<Material>(WorldMaterial)) material->shading = shading;
+  if (Material* material = CurrentRecord<Material>(WorldMaterial)) material->shading = shading;
   return SceneOk;
 }
 

@@ -87,7 +87,6 @@ XF_Archive* MountRoot(const char* workName) {
   }
 
   std::memcpy(record->name, fullName, std::size_t(length) + 1);
-  record->hostPath = record->name;
   record->hostDescriptor = host.descriptor;
   record->nextSibling = rootRecord.firstChild;
   rootRecord.firstChild = record;
@@ -109,7 +108,6 @@ XF_Archive* MountNested(XF_Archive* parent, const char* workName) {
   if (!ReadArchive(parent->hostDescriptor, static_cast<std::uint32_t>(start), entry->size, record)) return nullptr;
 
   std::strcpy(record->name, workName);  // fits: the caller checked its length
-  record->hostPath = parent->hostPath;
   record->hostDescriptor = parent->hostDescriptor;
   record->nextSibling = parent->firstChild;
   parent->firstChild = record;

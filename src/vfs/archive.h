@@ -4,14 +4,19 @@
 // nested archive entry "sub", entry logo.png).
 //
 // Archives are mounted on first use and stay mounted until XF_Shutdown (in
-// the show: until the process ends). A mounted archive keeps only its header
-// and directory; every file opened from it gets a stream of its own on the
-// host file. At most 256 archives, root-level and nested together, can be
-// mounted. A root-level archive keeps its host file open while it is mounted,
-// and its nested archives and open entries read through that one descriptor
-// with positioned reads. Every offset, count and size read from an archive is checked
-// against the archive's real extent before use; a bad archive simply does not
-// mount (null), and a bad entry is not found.
+// the show: until the process ends). A mounted archive keeps its header and
+// directory in memory. At most 256 archives, root-level and nested together,
+// can be mounted. A root-level archive keeps its host file open while it is
+// mounted, and its nested archives and every file opened from any of them
+// read through that one descriptor with positioned reads, so none of them
+// moves another's position. Every offset, count and size read from an
+// archive is checked against the archive's real extent before use; a bad
+// archive simply does not mount (null), and a bad entry is not found.
+//
+// Names are matched ignoring ASCII letter case, in directory order, and the
+// first match wins: an archive holding "logo.png" twice, or "logo.png" and
+// "LOGO.PNG", serves the first of them and never the others. The archive
+// tool's `verify` names such entries, since a folder could not hold them.
 #include <cstdint>
 
 #include "vfs/xda_format.h"
@@ -27,7 +32,6 @@ struct XF_Archive {
   XF_DirEntry* directory;    // owned; null when the count is 0
   XF_Archive* firstChild;    // most recently mounted archive nested in this one
   XF_Archive* nextSibling;   // next archive with the same parent
-  const char* hostPath;      // disk file holding the archive
   std::uint32_t size;        // the archive's extent in bytes: its host file's size, or its entry's size
   std::uint32_t entryCount;  // entries in `directory`
   std::uint32_t* nameKeys;   // owned; a hash of each entry's name folded to lower case, to skip

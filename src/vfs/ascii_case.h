@@ -1,6 +1,6 @@
 #pragma once
-// Letter case as the file system compares it: ASCII only, so names match the
-// same way whatever the host's locale.
+// Letter case as the file system and the command-line options compare it:
+// ASCII only, so names match the same way whatever the host's locale.
 
 inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -104,14 +104,21 @@ std::string ResolveIgnoringCase(const std::string& path) {
   return resolved;
 }
 
+// Opens without blocking, then refuses what is not a regular file: a named
+// pipe or a device in place of a data file would otherwise hold the show in
+// `open` (a pipe until a writer appears), and a retry on EINTR would swallow
+// the very signal meant to end it. Once the file is known to be regular the
+// flag is cleared again; it changes nothing for regular files anyway.
 HostFile OpenRegularFile(const char* path) {
-  int descriptor;
-  do {
-    descriptor = open(path, O_RDONLY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return {-1, 0};
   struct stat info;
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    return {-1, 0};
+  }
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     close(descriptor);
     return {-1, 0};
   }

@@ -7,7 +7,8 @@
 // exist, each component is looked up in its directory ignoring ASCII letter
 // case (the first match in name order wins), because the show's data was
 // named on a case-insensitive file system. Only regular files open: a
-// directory is never mistaken for an empty file.
+// directory is never mistaken for an empty file, and a named pipe, socket or
+// device is "not found" at once, without ever waiting on it.
 //
 // Files are read with positioned reads, so one descriptor can serve many
 // open files at once (an archive and every entry opened from it) without

@@ -2,20 +2,13 @@
 
 #include <cstring>
 
-std::uint32_t XDA_ReadU32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void XDA_WriteU32(std::uint8_t* bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+#include "vfs/little_endian.h"
 
 bool XDA_DecodeHeader(const std::uint8_t* bytes, XDA_Header* header) {
   if (std::memcmp(bytes, XDA_Magic, sizeof XDA_Magic) != 0) return false;
   if (bytes[4] != XDA_VersionMajor || bytes[5] != XDA_VersionMinor) return false;
-  header->directoryOffset = XDA_ReadU32(bytes + 10);
-  header->entryCount = XDA_ReadU32(bytes + 14);
+  header->directoryOffset = ReadLittleEndian32(bytes + 10);
+  header->entryCount = ReadLittleEndian32(bytes + 14);
   return true;
 }
 
@@ -24,22 +17,22 @@ void XDA_EncodeHeader(const XDA_Header& header, std::uint8_t* bytes) {
   std::memcpy(bytes, XDA_Magic, sizeof XDA_Magic);
   bytes[4] = XDA_VersionMajor;
   bytes[5] = XDA_VersionMinor;
-  XDA_WriteU32(bytes + 10, header.directoryOffset);
-  XDA_WriteU32(bytes + 14, header.entryCount);
+  WriteLittleEndian32(bytes + 10, header.directoryOffset);
+  WriteLittleEndian32(bytes + 14, header.entryCount);
 }
 
 void XDA_DecodeEntry(const std::uint8_t* bytes, XF_DirEntry* entry) {
   std::memcpy(entry->name, bytes, XDA_NameSize);
-  entry->offset = XDA_ReadU32(bytes + 44);
-  entry->size = XDA_ReadU32(bytes + 48);
+  entry->offset = ReadLittleEndian32(bytes + 44);
+  entry->size = ReadLittleEndian32(bytes + 48);
   entry->flags = bytes[52];
 }
 
 void XDA_EncodeEntry(const XF_DirEntry& entry, std::uint8_t* bytes) {
   std::memset(bytes, 0, XDA_EntrySize);
   std::memcpy(bytes, entry.name, XDA_NameSize);
-  XDA_WriteU32(bytes + 44, entry.offset);
-  XDA_WriteU32(bytes + 48, entry.size);
+  WriteLittleEndian32(bytes + 44, entry.offset);
+  WriteLittleEndian32(bytes + 48, entry.size);
   bytes[52] = entry.flags;
 }
 

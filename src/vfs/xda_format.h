@@ -44,9 +44,6 @@ struct XDA_Header {
   std::uint32_t entryCount;
 };
 
-std::uint32_t XDA_ReadU32(const std::uint8_t* bytes);
-void XDA_WriteU32(std::uint8_t* bytes, std::uint32_t value);
-
 // Decodes a 32-byte header. False for a wrong magic or version.
 bool XDA_DecodeHeader(const std::uint8_t* bytes, XDA_Header* header);
 void XDA_EncodeHeader(const XDA_Header& header, std::uint8_t* bytes);

@@ -70,6 +70,8 @@ TEST(ReadCaptureSettings, FromTheCommandLine) {
       {{"grelbit", "-capture", "x.mp4", "-fps"}, false, false, "", 0, 0, false},
       {{"grelbit", "-capture", "x.mp4", "-fps", "0"}, false, false, "", 0, 0, false},
       {{"grelbit", "-frames", "soon"}, false, false, "", 0, 0, false},
+      {{"grelbit", "-capture", "show.gif"}, false, false, "", 0, 0, false},  // no room for the sound
+      {{"grelbit", "-capture", "shots", "-frames", "5:0"}, true, true, "shots", 30, 1, false},  // a folder
   };
   for (const Case& c : cases) {
     SetOptionArguments(static_cast<int>(c.args.size()), c.args.data());
@@ -87,6 +89,34 @@ TEST(ReadCaptureSettings, FromTheCommandLine) {
     EXPECT_EQ(settings.fpsNumerator, c.num) << where;
     EXPECT_EQ(settings.fpsDenominator, c.den) << where;
     EXPECT_EQ(settings.stats, c.stats) << where;
+  }
+}
+
+TEST(CheckCaptureContainer, OnlyContainersOfPictureAndSound) {
+  struct Case {
+    std::string file;
+    const char* cause;  // null: accepted
+  };
+  const Case cases[] = {
+      {"show.mp4", nullptr},
+      {"Show.MKV", nullptr},
+      {"out/show.webm", nullptr},
+      {"frames/", nullptr},
+      {::testing::TempDir(), nullptr},  // an existing folder
+      {"show.gif", "-capture show.gif: is a picture format: a .gif file holds no sound; use .mp4"},
+      {"show.png", "holds no sound"},
+      {"show.wav", "-capture show.wav: is a sound format: a .wav file holds no picture"},
+      {"show.mp3", "holds no picture"},
+      {"show", "-capture show: names no container"},
+      {"take.2/show", "names no container"},
+      {"show.txt", "is no container the capture knows (.txt)"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(CheckCaptureContainer(c.file, &error), c.cause == nullptr) << c.file << ": " << error;
+    if (c.cause != nullptr) {
+      EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+    }
   }
 }
 

@@ -1,10 +1,8 @@
 # Reports and the shell against the null system backend.
 grelbit_add_gtest(report_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp LIBS grelbit_report)
 set_target_properties(report_test PROPERTIES GRELBIT_SYSTEM_BACKEND null)
-if(EXISTS ${CMAKE_SOURCE_DIR}/src/engine/music_player.cpp)
-  grelbit_add_gtest(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
-    LIBS grelbit_shell grelbit_show_test_music)
-  grelbit_add_gtest(capture_settings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_settings_test.cpp
-    LIBS grelbit_shell)
-  set_target_properties(shell_test capture_settings_test PROPERTIES GRELBIT_SYSTEM_BACKEND null)
-endif()
+grelbit_add_gtest(shell_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_test.cpp
+  LIBS grelbit_shell grelbit_show_test_music)
+grelbit_add_gtest(capture_settings_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/capture_settings_test.cpp
+  LIBS grelbit_shell)
+set_target_properties(shell_test capture_settings_test PROPERTIES GRELBIT_SYSTEM_BACKEND null)

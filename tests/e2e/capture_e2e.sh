@@ -1,8 +1,8 @@
 #!/bin/bash
 # End-to-end tests of offline capture, one case per run:
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
-# CASE: video, png-wav, deterministic, cue-frame, unwritable, xvfb, no-display,
-# from-anywhere.
+# CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb,
+# no-display, from-anywhere.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -100,6 +100,15 @@ unwritable)
   capture stderr2 -capture "$WORK/x.mp4" -fps 0
   [ $? = 1 ] || fail "-fps 0 accepted"
   grep -q "grelbit: -fps needs" "$WORK/stderr2" || fail "no message for -fps 0"
+  # A container without room for the sound (or the picture) is refused
+  # before the show starts: no frame rendered, nothing written.
+  for name in show.gif show.wav show; do
+    capture stderr5 -capture "$WORK/out/$name"
+    [ $? = 1 ] || fail "-capture $name accepted"
+    grep -q "grelbit: -capture $WORK/out/$name: .*; use .mp4" "$WORK/stderr5" || fail "no cause given for $name"
+    ! grep -q "capture: frame" "$WORK/stderr5" || fail "frames rendered for $name"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
+  done
   # Interrupted by SIGTERM: a failure with the signal's status, no video.
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
      -fps 1000 2>"$WORK/stderr4") &
@@ -112,13 +121,34 @@ unwritable)
   grep -q "capture failed: interrupted" "$WORK/stderr4" || fail "no message for the interruption"
   [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   if command -v ffmpeg >/dev/null; then
-    # An encoder that fails: ffmpeg knows no such format. No partial file stays.
-    capture stderr3 -capture "$WORK/out/show.nosuchformat"
+    # An encoder that fails part-way: an ffmpeg that takes a little and then
+    # gives up. No partial file stays.
+    mkdir -p "$WORK/bin"
+    printf '#!/bin/sh\nhead -c 100000 >/dev/null\nexit 1\n' > "$WORK/bin/ffmpeg"
+    chmod +x "$WORK/bin/ffmpeg"
+    PATH="$WORK/bin:$PATH" capture stderr3 -capture "$WORK/out/show.mp4"
     status=$?
     [ "$status" = 1 ] || fail "exit status $status with a failing encoder"
     grep -q "capture failed: the encoder .*ffmpeg" "$WORK/stderr3" || fail "no clear message for the encoder"
     [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   fi
+  ;;
+pipe)
+  # A named pipe where the music is expected: the show must pass it over as
+  # "not found" (and end, having no music) instead of waiting in the open
+  # for a writer that never comes. The ';' ends the search path there, so
+  # the music beside the program is not found instead.
+  mkdir -p "$WORK/piped"
+  mkfifo "$WORK/piped/filter.pfarc"
+  (cd "$WORK/run" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$WORK/piped;" \
+     -capture "$WORK/out/" 2>"$WORK/stderr") &
+  pid=$!
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    kill -KILL $pid
+    fail "the show still runs after 30 s: it waits on the pipe"
+  fi
+  wait $pid
   ;;
 xvfb)
   # The same capture with an X server.

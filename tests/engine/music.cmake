@@ -9,6 +9,6 @@ grelbit_add_gtest(music_player_test
 
 grelbit_add_gtest(music_pfarc_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_pfarc_test.cpp
-  LIBS grelbit_test_module)
+  LIBS grelbit_test_module grelbit_packed_module)
 target_compile_definitions(music_pfarc_test PRIVATE PFARC_PATH="$<TARGET_FILE:pfarc>")
 add_dependencies(music_pfarc_test pfarc)

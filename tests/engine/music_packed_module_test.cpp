@@ -75,8 +75,10 @@ TEST(PackedModule, SizesAreCheckedAgainstTheFileBeforeAnythingIsAllocated) {
       {1032 * 50, 50, 50, S_OK},                        // deflate's best ratio
       {1032 * 50 + 1, 50, 50, E_INVALIDARG},            // beyond what 50 bytes can hold
       {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFEu, E_INVALIDARG},
-      {0xFFFFFFFFu, 4161791, 4161791, S_OK},            // 1032 x P passes 32 bits: no overflow
+      {0xFFFFFFFFu, 4161791, 4161791, E_INVALIDARG},    // 1032 x P passes 32 bits, U the module limit
       {0xFFFFFFFFu, 4161790, 4161790, E_INVALIDARG},
+      {PackedModuleMaxUnpackedSize, 65029, 65029, S_OK},  // the largest module there may be
+      {PackedModuleMaxUnpackedSize + 1, 1u << 24, 1u << 24, E_INVALIDARG},  // within the ratio, past the limit
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckPackedSizes(PackedModuleHeader{c.unpacked, c.packed}, c.inFile), c.expected)
@@ -122,6 +124,39 @@ TEST(PackedModule, HostileFilesAreRefusedAsInvalid) {
   std::vector<std::uint8_t> restored;
   EXPECT_EQ(UnpackModule(handMade.data(), handMade.size(), &restored), S_OK);
   EXPECT_EQ(restored, module);
+}
+
+TEST(PackedModule, ABombIsRefusedBeforeItInflates) {
+  // 256 MiB of zeros deflate to about 255 KB, well within deflate's ratio:
+  // only the limit on U stops the player from allocating and inflating it.
+  const std::uint32_t unpacked = 256u << 20;
+  std::vector<std::uint8_t> file(PackedModuleHeaderSize);
+  std::memcpy(file.data(), "PFARC1", 6);
+  PutSize(file, 6, unpacked);
+  z_stream stream{};
+  ASSERT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+  std::vector<std::uint8_t> zeros(1u << 20, 0), out(1u << 16);
+  for (std::uint32_t fed = 0; fed < unpacked; fed += static_cast<std::uint32_t>(zeros.size())) {
+    stream.next_in = zeros.data();
+    stream.avail_in = static_cast<uInt>(zeros.size());
+    const int flush = fed + zeros.size() == unpacked ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      file.insert(file.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  const std::uint32_t packed = static_cast<std::uint32_t>(file.size() - PackedModuleHeaderSize);
+  PutSize(file, 10, packed);
+  ScramblePayload(file.data() + PackedModuleHeaderSize, packed);
+  ASSERT_LT(packed, 300u * 1024);
+  ASSERT_LE(unpacked, DeflateMaxRatio * packed);
+
+  std::vector<std::uint8_t> restored;
+  EXPECT_EQ(UnpackModule(file.data(), file.size(), &restored), E_INVALIDARG);
+  EXPECT_TRUE(restored.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio_test_module.h"
+#include "engine/packed_module.h"
 
 namespace {
 
@@ -87,20 +88,24 @@ TEST_F(PfarcTool, FailsClearlyAndLeavesNoPartialOutput) {
   struct Case {
     std::string arguments;
     int status;
-    const char* message;
+    std::string message;
     const char* mustNotExist;
   } cases[] = {
-      {"unpack '" + Path("cut.pfarc") + "' '" + Path("cut.mod") + "'", 1, "not a valid packed music file", "cut.mod"},
-      {"unpack '" + Path("song.mod") + "' '" + Path("x.mod") + "'", 1, "not a valid packed music file", "x.mod"},
-      {"unpack '" + Path("missing.pfarc") + "' '" + Path("y.mod") + "'", 1, "cannot open", "y.mod"},
-      {"pack '" + Path("empty.mod") + "' '" + Path("e.pfarc") + "'", 1, "is empty", "e.pfarc"},
-      {"pack '" + Path("song.mod") + "' '" + Path("no/such/dir/z.pfarc") + "'", 1, "cannot create", nullptr},
+      {"unpack '" + Path("cut.pfarc") + "' '" + Path("cut.mod") + "'", 1, "cut.pfarc: the payload of", "cut.mod"},
+      {"unpack '" + Path("song.mod") + "' '" + Path("x.mod") + "'", 1, "song.mod: not a packed music file", "x.mod"},
+      {"unpack '" + Path("missing.pfarc") + "' '" + Path("y.mod") + "'", 1,
+       "pfarc: " + Path("missing.pfarc") + ": No such file or directory", "y.mod"},
+      {"pack '" + Path("empty.mod") + "' '" + Path("e.pfarc") + "'", 1, "empty.mod: not a module the show can play",
+       "e.pfarc"},
+      {"pack '" + Path("song.mod") + "' '" + Path("no/such/dir/z.pfarc") + "'", 1,
+       "z.pfarc: No such file or directory", nullptr},
       {"info '" + Path("cut.pfarc") + "'", 1, "beyond the file's end", nullptr},
       {"info '" + Path("song.mod") + "'", 1, "no PFARC1 header", nullptr},
       {"", 2, "usage:", nullptr},
-      {"pack '" + Path("song.mod") + "'", 2, "usage:", nullptr},
-      {"extract a b", 2, "usage:", nullptr},
+      {"pack '" + Path("song.mod") + "'", 2, "pack takes two files", nullptr},
+      {"extract a b", 2, "pfarc: unknown command extract\nusage:", nullptr},
       {"--help", 0, "pfarc pack IN.xm OUT.pfarc", nullptr},
+      {"--version", 0, "pfarc (Grelbit) ", nullptr},
   };
   for (const Case& c : cases) {
     ToolRun run = Pfarc(c.arguments);
@@ -109,6 +114,38 @@ TEST_F(PfarcTool, FailsClearlyAndLeavesNoPartialOutput) {
     if (c.mustNotExist) {
       EXPECT_FALSE(Exists(c.mustNotExist)) << c.arguments;
     }
+  }
+}
+
+TEST_F(PfarcTool, RefusesPayloadsThatAreNotModules) {
+  // Well-formed packed files around payloads the show's audio library
+  // refuses: pfarc must neither write nor pass them.
+  const std::string text = "This is a letter, not a song.\n";
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> payload;
+  } cases[] = {
+      {"text", std::vector<std::uint8_t>(text.begin(), text.end())},
+      {"zeros", std::vector<std::uint8_t>(4096, 0)},
+      {"nothing", {}},  // U = 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> packed;
+    ASSERT_EQ(PackModule(c.payload.data(), c.payload.size(), &packed), S_OK);
+    Write("payload.pfarc", packed);
+    Write("payload.bin", c.payload);
+
+    ToolRun info = Pfarc("info '" + Path("payload.pfarc") + "'");
+    EXPECT_EQ(info.status, 1) << info.out;
+    EXPECT_NE(info.out.find("payload:       INVALID"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("payload.pfarc: the payload is not a module the show can play (libopenmpt: "),
+              std::string::npos) << info.out;
+
+    ToolRun pack = Pfarc("pack '" + Path("payload.bin") + "' '" + Path("again.pfarc") + "'");
+    EXPECT_EQ(pack.status, 1) << pack.out;
+    EXPECT_NE(pack.out.find("payload.bin: not a module the show can play"), std::string::npos) << pack.out;
+    EXPECT_FALSE(Exists("again.pfarc"));
   }
 }
 

@@ -2,6 +2,8 @@
 // modes, key flags, frame truncation, rotation accumulation, hide and morph
 // keys, and the segment.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "scene_fixture.h"
 
@@ -236,6 +238,51 @@ TEST_F(MotionReaderTest, CameraNodesAndTargetParents) {
   EXPECT_EQ(c->fov, 60.0f);
   EXPECT_EQ(c->roll, 5.0f);
   EXPECT_EQ(NodeWithId(2)->kind, NodeCameraTarget);
+}
+
+TEST_F(MotionReaderTest, ANodeTakesTheFirstRecordOfItsOwnKind) {
+  // Material names are apart from object names in 3DS, and a camera may be
+  // named like a mesh: the node finds the record of its kind whatever comes
+  // first in the world list (materials, then meshes, then cameras).
+  w3::MaterialDesc material;
+  material.name = "A";
+  w3::CameraDesc camera;
+  camera.name = "A";
+  w3::NodeDesc cameraNode;
+  cameraNode.chunk = 0xB003;
+  cameraNode.id = 9;
+  cameraNode.name = "A";
+
+  w3::SceneDesc desc = WithNodes({ObjectNode("A", 4, -1), cameraNode});
+  desc.materials = {material};
+  desc.cameras = {camera};
+  ASSERT_EQ(Load(desc), 0);
+  std::vector<std::uint32_t> kindsNamedA;
+  void* mesh = nullptr;
+  void* cameraRecord = nullptr;
+  for (WorldEntry* e = scene_->worldFirst; e != nullptr; e = e->next) {
+    if (WorldRecordName(e) == nullptr || std::string(WorldRecordName(e)) != "A") continue;
+    kindsNamedA.push_back(e->kind);
+    if (e->kind == WorldMesh) mesh = e->record;
+    if (e->kind == WorldCamera) cameraRecord = e->record;
+  }
+  ASSERT_EQ(kindsNamedA, (std::vector<std::uint32_t>{WorldMaterial, WorldMesh, WorldCamera}));
+  EXPECT_EQ(NodeWithId(4)->record, mesh);
+  EXPECT_EQ(NodeWithId(9)->record, cameraRecord);
+
+  // A name only records of other kinds bear is a damaged file; a name no
+  // record bears is not found.
+  struct Case {
+    const char* nodeName;
+    SceneResult expected;
+  };
+  const Case cases[] = {{"M", SceneReadFailed}, {"Nothing", SceneNotFound}};
+  for (const Case& c : cases) {
+    material.name = "M";
+    w3::SceneDesc only = WithNodes({ObjectNode(c.nodeName, 1, -1)});
+    only.materials = {material};
+    EXPECT_EQ(Load(only), c.expected) << c.nodeName;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vfs/archive.h"
+#include "vfs/little_endian.h"
 #include "vfs/xda_format.h"
 #include "vfs/xfile.h"
 #include "vfs_fixture.h"
@@ -105,13 +106,13 @@ std::vector<HostileCase> HostileCases() {
   minor[5] = 1;
   cases.push_back({"bad minor version", minor, "res\\f"});
   Bytes beyond = GoodImage();
-  XDA_WriteU32(beyond.data() + 10, 1000);
+  WriteLittleEndian32(beyond.data() + 10, 1000);
   cases.push_back({"directory beyond the end", beyond, "res\\f"});
   Bytes wrapping = GoodImage();
-  XDA_WriteU32(wrapping.data() + 10, 0xFFFFFFF0u);
+  WriteLittleEndian32(wrapping.data() + 10, 0xFFFFFFF0u);
   cases.push_back({"directory offset wrapping around", wrapping, "res\\f"});
   Bytes huge = GoodImage();
-  XDA_WriteU32(huge.data() + 14, 0x7FFFFFFFu);
+  WriteLittleEndian32(huge.data() + 14, 0x7FFFFFFFu);
   cases.push_back({"huge entry count", huge, "res\\f"});
   Bytes cut = GoodImage();
   cut.resize(XDA_HeaderSize + 40);

@@ -1,4 +1,10 @@
 // Where a name is looked for, and in which order.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -153,6 +159,48 @@ TEST_F(SearchPathTest, AnAbsoluteRootpathWithDotsFindsItsArchive) {
   char name[XF_MaxPath] = "/srv/my.show/data";
   ASSERT_TRUE(XF_AddDefaultExt(name, "vtl"));
   EXPECT_STREQ(name, "/srv/my.show/data.vtl");
+}
+
+TEST_F(SearchPathTest, NamedPipesAreNotFoundAndNeverWaitedOn) {
+  // A pipe where a plain file, a file of another letter case or the archive
+  // file is expected: each is passed over at once and the search goes on.
+  struct Case {
+    const char* pipe;
+    const char* searchPath;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {{"data/x.txt", "data;res", "x.txt", "res plain"},
+                        {"data/X.TXT", "data;res", "x.txt", "res plain"},
+                        {"data.vtl", "data;res", "x.txt", "res plain"},
+                        {"res/x.txt", "res", "x.txt", "res archived"},
+                        {"res/solo.txt", "res", "solo.txt", "<missing>"}};
+  WriteFile("res/x.txt", "res plain");
+  WriteArchive("res.vtl", {FileNode("x.txt", "res archived")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pipe);
+    const std::string pipe = c.pipe;
+    std::string saved;
+    if (access(c.pipe, F_OK) == 0) {
+      saved = pipe + ".saved";
+      ASSERT_EQ(rename(c.pipe, saved.c_str()), 0);
+    }
+    mkdir("data", 0777);
+    ASSERT_EQ(mkfifo(c.pipe, 0666), 0);
+    ASSERT_TRUE(XF_SetSearchPath(c.searchPath));
+    std::future<std::string> read = std::async(std::launch::async, [&c] { return ReadThroughVfs(c.name); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // A writer releases an open stuck on the pipe, so the test can end.
+      close(open(c.pipe, O_WRONLY | O_NONBLOCK));
+      ADD_FAILURE() << "the open waited on the pipe";
+    }
+    EXPECT_EQ(read.get(), c.expected);
+    XF_Shutdown();
+    ASSERT_EQ(unlink(c.pipe), 0);
+    if (!saved.empty()) {
+      ASSERT_EQ(rename(saved.c_str(), c.pipe), 0);
+    }
+  }
 }
 
 }  // namespace

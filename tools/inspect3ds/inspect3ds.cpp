@@ -9,8 +9,9 @@
 //     --frame FRAME
 //     --flags N         library flags for loading (default 0x13)
 //   Without --tree, --scene or --node both the tree and the scene are shown.
-// Exit status: 0 success, 1 the file did not load (its result is printed),
-// 2 bad usage.
+// Exit status: 0 success, 1 the file did not open or load, or the chunk tree
+// holds a damaged chunk (each named on stderr), 2 bad usage.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,19 +83,27 @@ unsigned long U32(const std::vector<unsigned char>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned long>(b[at + 3]) << 24);
 }
 
-void PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end, int depth) {
+// Prints the chunks between begin and end; false when one is damaged (its
+// line is marked "!!" and `damage` says where).
+bool PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end, int depth,
+               std::string* damage) {
   std::size_t at = begin;
   while (at < end) {
     if (end - at < 6 || depth > 32) {
       std::printf("%*s!! %zu stray byte(s) at %zu\n", depth * 2, "", end - at, at);
-      return;
+      *damage = std::to_string(end - at) + " stray byte(s) at offset " + std::to_string(at);
+      return false;
     }
     const unsigned id = U16(bytes, at);
     const unsigned long length = U32(bytes, at + 2);
     std::printf("%*s%04X %-22s at %zu, %lu bytes", depth * 2, "", id, NameOf(id), at, length);
     if (length < 6 || length > end - at) {
       std::printf("  !! bad length\n");
-      return;
+      char id_text[8];
+      std::snprintf(id_text, sizeof id_text, "%04X", id);
+      *damage = std::string("chunk ") + id_text + " at offset " + std::to_string(at) + " has a bad length (" +
+                std::to_string(length) + " bytes)";
+      return false;
     }
     std::size_t inner = at + 6;
     const std::size_t chunkEnd = at + length;
@@ -119,9 +128,35 @@ void PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::
       inner += 2 + 8 * static_cast<std::size_t>(U16(bytes, inner));
       offset = 0;
     }
-    if (offset >= 0 && inner + offset <= chunkEnd) PrintTree(bytes, inner + offset, chunkEnd, depth + 1);
+    if (offset >= 0 && inner + offset <= chunkEnd && !PrintTree(bytes, inner + offset, chunkEnd, depth + 1, damage)) {
+      return false;
+    }
     at = chunkEnd;
   }
+  return true;
+}
+
+// What a scene-library result means, for messages such as
+// "LoadScene: 3 (damaged file)".
+std::string ResultText(SceneResult result) {
+  const char* meaning = "unknown result";
+  switch (result) {
+    case SceneOk: meaning = "ok"; break;
+    case SceneOutOfMemory: meaning = "out of memory"; break;
+    case SceneOpenFailed: meaning = "cannot open"; break;
+    case SceneReadFailed: meaning = "damaged file"; break;
+    case SceneBadVersion: meaning = "version below 2"; break;
+    case SceneBadExtension: meaning = "name does not end in .3ds"; break;
+    case SceneFrameOutside: meaning = "frame outside the segment"; break;
+    case SceneEmptySegment: meaning = "empty segment"; break;
+    case SceneNoScene: meaning = "no scene"; break;
+    case SceneMissingArgument: meaning = "missing argument"; break;
+    case SceneTooFewKeys: meaning = "too few keys"; break;
+    case SceneZeroAxis: meaning = "zero rotation axis"; break;
+    case SceneNotFound: meaning = "a name the world does not hold"; break;
+    default: break;
+  }
+  return std::to_string(result) + " (" + meaning + ")";
 }
 
 const char* Str(const char* s) { return s != nullptr ? s : "(none)"; }
@@ -266,18 +301,26 @@ void PrintEvaluated(SceneLibrary* library, KeyframerNode* node, float frame) {
       r = library->EvalMorphTrack(t, frame, &from, &to, &factor);
       std::printf("from %d to %d, factor %g", from, to, factor);
     }
-    std::printf(r != 0 ? "  (result %d)\n" : "\n", r);
+    std::printf("%s\n", r != 0 ? ("  (result " + ResultText(r) + ")").c_str() : "");
   }
 }
 
-int Usage(int status) {
-  std::fprintf(status ? stderr : stdout,
-               "usage: inspect3ds [--tree] [--scene] [--node ID --frame FRAME] [--flags N] <file.3ds>\n"
-               "  --tree     print the chunk tree\n"
-               "  --scene    print the scene the library loads\n"
-               "  --node ID --frame FRAME  print that node's tracks evaluated at FRAME\n"
-               "  --flags N  library flags for loading (default 0x13)\n");
-  return status;
+const char kUsage[] =
+    "usage: inspect3ds [--tree] [--scene] [--node ID --frame FRAME] [--flags N] <file.3ds>\n"
+    "  --tree     print the chunk tree\n"
+    "  --scene    print the scene the library loads\n"
+    "  --node ID --frame FRAME  print that node's tracks evaluated at FRAME\n"
+    "  --flags N  library flags for loading (default 0x13, at most 0x7F)\n"
+    "  --help, --version\n"
+    "Exit status: 0 success, 1 the file did not open or load or holds a damaged chunk, 2 bad usage.\n";
+
+int BadUsage(const std::string& problem) {
+  std::fprintf(stderr, "inspect3ds: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+void Fail(const char* file, const std::string& reason) {
+  std::fprintf(stderr, "inspect3ds: %s: %s\n", file, reason.c_str());
 }
 
 }  // namespace
@@ -291,43 +334,68 @@ int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") return Usage(0);
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("inspect3ds (Grelbit) %s\n", GRELBIT_VERSION);
+      return 0;
+    }
     if (arg == "--tree") {
       tree = true;
     } else if (arg == "--scene") {
       scenePrint = true;
-    } else if ((arg == "--node" || arg == "--frame" || arg == "--flags") && i + 1 < argc) {
+    } else if (arg == "--node" || arg == "--frame" || arg == "--flags") {
+      if (i + 1 >= argc) return BadUsage(arg + " needs a value");
       char* end = nullptr;
       const char* value = argv[++i];
+      errno = 0;
       if (arg == "--node") nodeId = std::strtol(value, &end, 0);
       if (arg == "--frame") frame = std::strtof(value, &end), haveFrame = true;
       if (arg == "--flags") flags = std::strtoul(value, &end, 0);
-      if (end == value || *end != '\0') return Usage(2);
+      if (end == value || *end != '\0' || errno != 0) return BadUsage(arg + ": not a number: " + value);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage(2);
+      return BadUsage("unknown option " + arg);
     } else if (path == nullptr) {
       path = argv[i];
     } else {
-      return Usage(2);
+      return BadUsage("one file at a time, not also " + arg);
     }
   }
-  if (path == nullptr || (nodeId >= 0) != haveFrame || flags > 0x7F) return Usage(2);
+  if (path == nullptr) return BadUsage("no file named");
+  if ((nodeId >= 0) != haveFrame) return BadUsage("--node and --frame go together");
+  if (flags > 0x7F) return BadUsage("--flags: at most 0x7F");
   if (!tree && !scenePrint && nodeId < 0) tree = scenePrint = true;
 
-  if (tree) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-      std::fprintf(stderr, "inspect3ds: cannot open %s\n", path);
-      return 1;
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    PrintTree(bytes, 0, bytes.size(), 0);
+  // Read here first, so that a file that does not open is reported with the
+  // system's reason rather than as a load result.
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    Fail(path, std::strerror(errno));
+    return 1;
   }
-  if (!scenePrint && nodeId < 0) return 0;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  const bool readFailed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (readFailed) {
+    Fail(path, std::strerror(readError));
+    return 1;
+  }
+
+  int status = 0;
+  if (tree) {
+    std::string damage;
+    if (!PrintTree(bytes, 0, bytes.size(), 0, &damage)) {
+      Fail(path, "damaged chunk tree: " + damage);
+      status = 1;
+    }
+  }
+  if (!scenePrint && nodeId < 0) return status;
 
   // The library opens files through the vfs: search the file's directory.
   const std::string full = path;
@@ -335,16 +403,19 @@ int main(int argc, char** argv) {
   const std::string directory = slash == std::string::npos ? "" : full.substr(0, slash);
   const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
   if (!XF_SetSearchPath(directory.empty() ? "." : directory.c_str())) {
-    std::fprintf(stderr, "inspect3ds: directory name too long\n");
+    Fail(path, "the folder's name is too long for the file system");
     return 1;
   }
   SceneLibrary library(static_cast<std::uint32_t>(flags));
   Scene* scene = nullptr;
-  if (library.NewScene(&scene) != 0) return 1;
+  const SceneResult made = library.NewScene(&scene);
+  if (made != 0) {
+    Fail(path, "NewScene: " + ResultText(made));
+    return 1;
+  }
   const SceneResult result = library.LoadScene(name.c_str(), scene);
-  int status = 0;
   if (result != 0) {
-    std::printf("LoadScene result %d\n", result);
+    Fail(path, "LoadScene: " + ResultText(result));
     status = 1;
   } else {
     if (scenePrint) PrintScene(scene);
@@ -352,7 +423,7 @@ int main(int argc, char** argv) {
       KeyframerNode* node = scene->nodeFirst;
       while (node != nullptr && node->id != nodeId) node = node->next;
       if (node == nullptr) {
-        std::printf("no node %ld\n", nodeId);
+        Fail(path, "no node " + std::to_string(nodeId));
         status = 1;
       } else {
         PrintEvaluated(&library, node, frame);

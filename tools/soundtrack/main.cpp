@@ -1,12 +1,10 @@
 // soundtrack: builds the show's music module from its text score, renders a
 // module to WAV through libopenmpt, and prints a module's figures.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,30 +20,49 @@ const char kUsage[] =
     "usage: soundtrack build SCORE OUT.xm     turn a text score into an XM module\n"
     "       soundtrack render IN OUT.wav      render a module through libopenmpt (44.1 kHz, 16-bit)\n"
     "       soundtrack figures IN             orders, length, peak and loudness per order\n"
+    "       soundtrack --help | --version\n"
     "IN is an XM module or a packed music file (filter.pfarc).\n"
-    "       soundtrack --help\n";
+    "Exit status: 0 on success, 1 on a failure (with a message on stderr), 2 on bad usage.\n";
+
+int BadUsage(const std::string &problem) {
+  if (!problem.empty()) std::fprintf(stderr, "soundtrack: %s\n", problem.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
 
 bool ReadFile(const std::string &path, std::string &text, std::string &error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open '" + path + "'";
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
+  char chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  const bool failed = std::ferror(file) != 0;
+  const int reason = errno;
+  std::fclose(file);
+  if (failed) error = path + ": " + std::strerror(reason);
+  return !failed;
 }
 
 bool WriteFile(const std::string &path, const std::vector<std::uint8_t> &bytes, std::string &error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write '" + path + "'";
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
     return false;
   }
-  return true;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  int reason = errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) {
+    error = path + ": " + std::strerror(reason);
+    std::remove(path.c_str());
+  }
+  return ok;
 }
 
 bool Build(const std::string &scorePath, const std::string &outPath, std::string &error) {
@@ -54,9 +71,11 @@ bool Build(const std::string &scorePath, const std::string &outPath, std::string
   soundtrack::Score score;
   if (!soundtrack::ReadScore(text, scorePath, score, error)) return false;
   soundtrack::XmModule module;
-  if (!soundtrack::Arrange(score, module, error)) return false;
   std::vector<std::uint8_t> bytes;
-  if (!soundtrack::WriteXm(module, bytes, error)) return false;
+  if (!soundtrack::Arrange(score, module, error) || !soundtrack::WriteXm(module, bytes, error)) {
+    error = scorePath + ": " + error;
+    return false;
+  }
   return WriteFile(outPath, bytes, error);
 }
 
@@ -69,12 +88,14 @@ bool Load(const std::string &path, soundtrack::Rendering &r, std::string &error)
       std::equal(PackedModuleMagic, PackedModuleMagic + sizeof PackedModuleMagic, bytes.begin())) {
     std::vector<std::uint8_t> module;
     if (UnpackModule(bytes.data(), bytes.size(), &module) != S_OK) {
-      error = "'" + path + "' is a damaged packed music file";
+      error = path + ": a damaged packed music file";
       return false;
     }
     bytes.swap(module);
   }
-  return soundtrack::RenderModule(bytes, 44100, r, error);
+  if (soundtrack::RenderModule(bytes, 44100, r, error)) return true;
+  error = path + ": " + error;
+  return false;
 }
 
 bool Figures(const std::string &path, std::string &error) {
@@ -94,22 +115,30 @@ bool Figures(const std::string &path, std::string &error) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc == 2 && command == "--version") {
+    std::printf("soundtrack (Grelbit) %s\n", GRELBIT_VERSION);
+    return 0;
+  }
+  const int files = argc - 2;
   std::string error;
   bool ok = false;
-  if (argc == 4 && !std::strcmp(argv[1], "build")) {
+  if (command == "build") {
+    if (files != 2) return BadUsage("build takes a score and an output module");
     ok = Build(argv[2], argv[3], error);
-  } else if (argc == 4 && !std::strcmp(argv[1], "render")) {
+  } else if (command == "render") {
+    if (files != 2) return BadUsage("render takes a module and an output WAV");
     soundtrack::Rendering r;
     ok = Load(argv[2], r, error) && soundtrack::WriteWav(r, argv[3], error);
-  } else if (argc == 3 && !std::strcmp(argv[1], "figures")) {
+  } else if (command == "figures") {
+    if (files != 1) return BadUsage("figures takes one module");
     ok = Figures(argv[2], error);
   } else {
-    std::fputs(kUsage, stderr);
-    return 2;
+    return BadUsage(command.empty() ? "" : "unknown command " + command);
   }
   if (!ok) {
     std::fprintf(stderr, "soundtrack: %s\n", error.c_str());

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -80,7 +82,7 @@ void Put32(std::FILE *f, std::uint32_t v) {
 bool WriteWav(const Rendering &r, const std::string &path, std::string &error) {
   std::FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    error = "cannot create '" + path + "'";
+    error = path + ": " + std::strerror(errno);
     return false;
   }
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(r.stereo.size() * 2);
@@ -101,8 +103,10 @@ bool WriteWav(const Rendering &r, const std::string &path, std::string &error) {
     Put16(f, static_cast<unsigned>(v) & 0xFFFF);
   }
   const bool ok = std::ferror(f) == 0;
+  const int reason = errno;
   if (std::fclose(f) != 0 || !ok) {
-    error = "cannot write '" + path + "'";
+    error = path + ": " + std::strerror(ok ? errno : reason);
+    std::remove(path.c_str());
     return false;
   }
   return true;

@@ -2,6 +2,9 @@
 // as PNG files, byte for byte the same on every run, plus a contact sheet of
 // all of them as the show displays them (texture gamma 0.5, alpha over the
 // sky-blue background, tiles repeated 2 x 2).
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,36 +23,104 @@ namespace {
 struct Entry {
   std::string file, painter, kind, text;
   int width = 0, height = 0;
+  int line = 0;  // in the asset list, for messages
 };
 
-void PrintHelp() {
-  std::printf(
-      "usage: texturegen --assets <list> --out <dir> [--sheet <png>] [--preview <dir>]\n"
-      "Paints every texture named in the asset list into <dir> and, with --sheet,\n"
-      "a contact sheet of them as the show displays them; with --preview, each one\n"
-      "full size as displayed.\n"
-      "Asset list lines: <file> <painter> <width> <height> <gray|rgb|rgba|palette> [text]\n"
-      "Painters: logo spheres mandelbrot valley closing glow darkdisc facets marble\n"
-      "          truchet stainedglass ripples weave\n");
+const char kUsage[] =
+    "usage: texturegen --assets <list> --out <dir> [--sheet <png>] [--preview <dir>]\n"
+    "       texturegen --help | --version\n"
+    "Paints every texture named in the asset list into <dir> (created when missing)\n"
+    "and, with --sheet, a contact sheet of them as the show displays them; with\n"
+    "--preview, each one full size as displayed.\n"
+    "Asset list lines: <file> <painter> <width> <height> <gray|rgb|rgba|palette> [text]\n"
+    "Painters: logo spheres mandelbrot valley closing glow darkdisc facets marble\n"
+    "          truchet stainedglass ripples weave\n";
+
+void Fail(const std::string& where, const std::string& reason) {
+  std::fprintf(stderr, "texturegen: %s: %s\n", where.c_str(), reason.c_str());
 }
 
+int BadUsage(const std::string& problem) {
+  std::fprintf(stderr, "texturegen: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+bool KindOf(const std::string& name, PngKind* kind) {
+  if (name == "gray") *kind = PngKind::Gray;
+  else if (name == "rgb") *kind = PngKind::RGB;
+  else if (name == "rgba") *kind = PngKind::RGBA;
+  else if (name == "palette") *kind = PngKind::Palette;
+  else return false;
+  return true;
+}
+
+// Reads the asset list; false after naming the file, the line and the
+// reason of the first bad entry.
 bool ReadAssets(const std::string& path, std::vector<Entry>* entries) {
   std::ifstream in(path);
-  if (!in) return false;
+  if (!in) {
+    Fail(path, std::strerror(errno));
+    return false;
+  }
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos || line[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(number);
     std::istringstream fields(line);
     Entry e;
-    if (!(fields >> e.file >> e.painter >> e.width >> e.height >> e.kind)) return false;
+    e.line = number;
+    if (!(fields >> e.file >> e.painter >> e.width >> e.height >> e.kind)) {
+      Fail(where, "expected <file> <painter> <width> <height> <kind> [text]");
+      return false;
+    }
     std::getline(fields >> std::ws, e.text);
-    if (e.width < 1 || e.height < 1 || e.width > 4096 || e.height > 4096) return false;
+    PngKind kind;
+    if (e.width < 1 || e.height < 1 || e.width > 4096 || e.height > 4096) {
+      Fail(where, "width and height must be 1 to 4096, not " + std::to_string(e.width) + " x " +
+                      std::to_string(e.height));
+      return false;
+    }
+    if (!KindOf(e.kind, &kind)) {
+      Fail(where, "unknown kind '" + e.kind + "' (gray, rgb, rgba or palette)");
+      return false;
+    }
+    if (e.file.find('/') != std::string::npos) {
+      Fail(where, "the file name '" + e.file + "' must not hold '/'");
+      return false;
+    }
     entries->push_back(e);
   }
-  return !entries->empty();
+  if (in.bad()) {
+    Fail(path, std::strerror(errno));
+    return false;
+  }
+  if (entries->empty()) {
+    Fail(path, "no entries");
+    return false;
+  }
+  return true;
 }
 
-bool PaintEntry(const Entry& e, Canvas* canvas) {
+// Makes `folder` and any folder above it that is missing.
+bool MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      Fail(part, std::strerror(errno));
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Fail(folder, "not a folder");
+    return false;
+  }
+  return true;
+}
+
+// Paints the entry; false with the reason in `reason`.
+bool PaintEntry(const Entry& e, Canvas* canvas, std::string* reason) {
   const std::map<std::string, std::function<Canvas()>> painters = {
       {"logo", [&] { return PaintLogo(e.width, e.height, e.text); }},
       {"spheres", [&] { return PaintSpheres(e.width, e.height); }},
@@ -66,17 +137,16 @@ bool PaintEntry(const Entry& e, Canvas* canvas) {
       {"weave", [&] { return PaintWeave(e.width); }},
   };
   auto found = painters.find(e.painter);
-  if (found == painters.end()) return false;
+  if (found == painters.end()) {
+    *reason = "unknown painter '" + e.painter + "'";
+    return false;
+  }
   *canvas = found->second();
-  return canvas->width == e.width && canvas->height == e.height;
-}
-
-bool KindOf(const std::string& name, PngKind* kind) {
-  if (name == "gray") *kind = PngKind::Gray;
-  else if (name == "rgb") *kind = PngKind::RGB;
-  else if (name == "rgba") *kind = PngKind::RGBA;
-  else if (name == "palette") *kind = PngKind::Palette;
-  else return false;
+  if (canvas->width != e.width || canvas->height != e.height) {
+    *reason = "the painter '" + e.painter + "' paints " + std::to_string(canvas->width) + " x " +
+              std::to_string(canvas->height) + ", not " + std::to_string(e.width) + " x " + std::to_string(e.height);
+    return false;
+  }
   return true;
 }
 
@@ -142,6 +212,9 @@ bool WriteShown(const std::string& path, const Canvas& canvas) {
   return WritePngFile(path, canvas.width, canvas.height, PngKind::RGB, bytes);
 }
 
+// Why a PNG write failed: the system's reason, or libpng's refusal.
+std::string WriteFailure() { return errno != 0 ? std::strerror(errno) : "libpng could not encode it"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,52 +222,49 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      PrintHelp();
+      std::fputs(kUsage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) {
-      PrintHelp();
-      return 2;
+    if (arg == "--version") {
+      std::printf("texturegen (Grelbit) %s\n", GRELBIT_VERSION);
+      return 0;
     }
-    if (arg == "--assets") assets = argv[++i];
-    else if (arg == "--out") out = argv[++i];
-    else if (arg == "--sheet") sheetPath = argv[++i];
-    else if (arg == "--preview") previewDir = argv[++i];
-    else {
-      std::fprintf(stderr, "texturegen: unknown argument '%s'\n", arg.c_str());
-      return 2;
-    }
+    std::string* value = arg == "--assets" ? &assets : arg == "--out" ? &out : arg == "--sheet" ? &sheetPath
+                       : arg == "--preview" ? &previewDir : nullptr;
+    if (value == nullptr) return BadUsage("unknown argument " + arg);
+    if (i + 1 >= argc) return BadUsage(arg + " needs a value");
+    *value = argv[++i];
   }
-  if (assets.empty() || out.empty()) {
-    PrintHelp();
-    return 2;
-  }
+  if (assets.empty() || out.empty()) return BadUsage("--assets and --out are both needed");
   std::vector<Entry> entries;
-  if (!ReadAssets(assets, &entries)) {
-    std::fprintf(stderr, "texturegen: cannot read the asset list '%s'\n", assets.c_str());
-    return 1;
-  }
+  if (!ReadAssets(assets, &entries)) return 1;
+  if (!MakeFolders(out) || (!previewDir.empty() && !MakeFolders(previewDir))) return 1;
   const int columns = 4, cellW = 320, cellH = 280, boxW = 300, boxH = 225;
   const int rows = int(entries.size() + columns - 1) / columns;
   Canvas sheet(columns * cellW + 20, rows * cellH + 20, Show::Sky);
   for (std::size_t n = 0; n < entries.size(); ++n) {
     const Entry& e = entries[n];
     PngKind kind;
+    KindOf(e.kind, &kind);  // checked while reading
     Canvas canvas;
-    if (!KindOf(e.kind, &kind) || !PaintEntry(e, &canvas)) {
-      std::fprintf(stderr, "texturegen: bad entry for '%s'\n", e.file.c_str());
+    std::string reason;
+    if (!PaintEntry(e, &canvas, &reason)) {
+      Fail(assets + ":" + std::to_string(e.line), reason);
       return 1;
     }
     const std::vector<Colour> palette =
         kind == PngKind::Palette ? TruchetPalette() : std::vector<Colour>{};
     const std::vector<std::uint8_t> samples = Encode(canvas, kind, palette);
     const std::string path = out + "/" + e.file;
+    errno = 0;
     if (!WritePngFile(path, e.width, e.height, kind, samples, palette)) {
-      std::fprintf(stderr, "texturegen: cannot write '%s'\n", path.c_str());
+      Fail(path, WriteFailure());
       return 1;
     }
-    if (!previewDir.empty() && !WriteShown(previewDir + "/" + e.file, Shown(e, kind, samples, palette))) {
-      std::fprintf(stderr, "texturegen: cannot write a preview of '%s'\n", e.file.c_str());
+    const std::string preview = previewDir + "/" + e.file;
+    errno = 0;
+    if (!previewDir.empty() && !WriteShown(preview, Shown(e, kind, samples, palette))) {
+      Fail(preview, WriteFailure());
       return 1;
     }
     if (!sheetPath.empty()) {
@@ -210,8 +280,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!sheetPath.empty()) {
+    errno = 0;
     if (!WriteShown(sheetPath, sheet)) {
-      std::fprintf(stderr, "texturegen: cannot write '%s'\n", sheetPath.c_str());
+      Fail(sheetPath, WriteFailure());
       return 1;
     }
   }

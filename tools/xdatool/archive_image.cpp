@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "vfs/ascii_case.h"
 #include "vfs/xda_format.h"
@@ -18,17 +18,10 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool ReadWholeFile(const std::string& path, Bytes* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, std::string* error) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
-    *error = "cannot read folder " + folder;
+    *error = folder + ": " + std::strerror(errno);
     return false;
   }
   std::vector<std::string> names;
@@ -42,7 +35,7 @@ bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, s
     const std::string path = folder + "/" + name;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
-      *error = "cannot read " + path;
+      *error = path + ": " + std::strerror(errno);
       return false;
     }
     ArchiveNode node;
@@ -52,11 +45,11 @@ bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, s
       if (!ReadFolder(path, &node.children, error)) return false;
     } else if (S_ISREG(info.st_mode)) {
       if (!ReadWholeFile(path, &node.data)) {
-        *error = "cannot read " + path;
+        *error = path + ": " + std::strerror(errno);
         return false;
       }
     } else {
-      *error = "not a file or folder: " + path;
+      *error = path + ": not a file or folder";
       return false;
     }
     children->push_back(std::move(node));
@@ -130,29 +123,55 @@ bool ParseLevel(const std::uint8_t* bytes, std::uint64_t size, int depth, const 
   return true;
 }
 
-}  // namespace
+const char* KindOf(const ArchiveNode& node) { return node.isArchive ? "nested archive" : "file"; }
 
-bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, std::string* error) {
-  std::vector<std::string> seen;
+// The faults of one level's names, each compared with the entries before it.
+void FindLevelNameFaults(const std::vector<ArchiveNode>& children, const std::string& where,
+                         std::vector<std::string>* faults) {
+  std::vector<std::string> folded;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const ArchiveNode& node = children[i];
+    const std::string label = where + ": entry " + std::to_string(i) + " \"" + node.name + "\" (" + KindOf(node) + "): ";
+    folded.push_back(Lower(node.name));
+    if (node.name.empty()) {
+      faults->push_back(label + "empty name");
+      continue;
+    }
+    if (node.name == "." || node.name == "..") {
+      faults->push_back(label + "names a folder, not an entry of its own");
+      continue;
+    }
+    if (node.name.find('/') != std::string::npos) faults->push_back(label + "holds '/', which no file name may");
+    if (node.name.find('\\') != std::string::npos) faults->push_back(label + "holds '\\', the path separator");
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+      if (folded[earlier] != folded[i]) continue;
+      const ArchiveNode& first = children[earlier];
+      const std::string which = "entry " + std::to_string(earlier);
+      std::string fault = first.name == node.name ? "same name as " + which
+                                                  : "differs from " + which + " \"" + first.name + "\" only in letter case";
+      if (first.isArchive != node.isArchive) fault += std::string(", which is a ") + KindOf(first);
+      faults->push_back(label + fault + "; the file system serves " + which + " only");
+      break;
+    }
+  }
+}
+
+bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& where, Bytes* image, std::string* error) {
+  std::vector<std::string> faults;
+  FindLevelNameFaults(children, where, &faults);
+  if (!faults.empty()) {
+    *error = faults.front();
+    return false;
+  }
   std::vector<Bytes> payloads;
   for (const ArchiveNode& child : children) {
-    if (child.name.empty() || child.name.size() >= XDA_NameSize) {
-      *error = "name must be 1 to 43 characters: " + child.name;
+    if (child.name.size() >= XDA_NameSize) {
+      *error = where + ": \"" + child.name + "\": a name holds at most 43 characters";
       return false;
     }
-    if (child.name.find('\\') != std::string::npos) {
-      *error = "name must not hold a backslash: " + child.name;
-      return false;
-    }
-    const std::string folded = Lower(child.name);
-    if (std::find(seen.begin(), seen.end(), folded) != seen.end()) {
-      *error = "two names differ only in letter case: " + child.name;
-      return false;
-    }
-    seen.push_back(folded);
     Bytes payload;
     if (child.isArchive) {
-      if (!BuildArchiveImage(child.children, &payload, error)) return false;
+      if (!BuildLevel(child.children, where + "\\" + child.name, &payload, error)) return false;
     } else {
       payload = child.data;
     }
@@ -163,7 +182,7 @@ bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, s
   std::uint64_t total = directoryOffset + std::uint64_t{children.size()} * XDA_EntrySize;
   for (const Bytes& payload : payloads) total += payload.size();
   if (total > UINT32_MAX) {
-    *error = "archive would exceed 4 GiB";
+    *error = where + ": the archive would exceed 4 GiB";
     return false;
   }
 
@@ -182,6 +201,35 @@ bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, s
     offset += payloads[i].size();
   }
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, Bytes* data) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::uint8_t chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
+  const bool failed = std::ferror(file) != 0;
+  const int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return !failed;
+}
+
+std::vector<std::string> FindNameFaults(const std::vector<ArchiveNode>& children, const std::string& where) {
+  std::vector<std::string> faults;
+  FindLevelNameFaults(children, where, &faults);
+  for (const ArchiveNode& node : children) {
+    if (!node.isArchive) continue;
+    for (std::string& fault : FindNameFaults(node.children, where + "\\" + node.name)) faults.push_back(std::move(fault));
+  }
+  return faults;
+}
+
+bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, std::string* error) {
+  return BuildLevel(children, "archive", image, error);
 }
 
 bool BuildArchiveFromFolder(const std::string& folder, Bytes* image, std::string* error) {

@@ -1,12 +1,21 @@
 // xdatool: creates, lists, extracts and verifies the show's archive files.
+//
+// The file system serves the first entry of a name (ignoring letter case) and
+// never a later one, so an archive whose names clash, or that a folder could
+// not hold (empty, ".", "..", '/' or '\'), reads differently in the show and
+// in a folder. `verify` names every such entry and fails; `extract` refuses
+// the archive before writing anything, and otherwise unpacks into a staging
+// folder that only becomes FOLDER once everything is written.
+#include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "archive_image.h"
 
@@ -15,35 +24,61 @@ namespace {
 const char* const Usage =
     "usage: xdatool create ARCHIVE FOLDER    pack FOLDER's tree (subfolders become nested archives)\n"
     "       xdatool list ARCHIVE             print the archive as a tree with sizes\n"
-    "       xdatool extract ARCHIVE FOLDER   unpack into FOLDER (created when missing)\n"
-    "       xdatool verify ARCHIVE [FOLDER]  check the archive's structure, and that it holds\n"
-    "                                        exactly FOLDER's files when FOLDER is given\n";
+    "       xdatool extract ARCHIVE FOLDER   unpack into FOLDER, which must be missing or empty\n"
+    "       xdatool verify ARCHIVE [FOLDER]  check the archive's structure and names, and that it\n"
+    "                                        holds exactly FOLDER's files when FOLDER is given\n"
+    "       xdatool --help | --version\n"
+    "Exit status: 0 on success, 1 on a failure (with a message on stderr), 2 on bad usage.\n";
 
-bool ReadFile(const std::string& path, Bytes* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+void Fail(const std::string& file, const std::string& reason) {
+  std::fprintf(stderr, "xdatool: %s: %s\n", file.c_str(), reason.c_str());
 }
 
+// A message that already names its file ("path: reason").
+void Fail(const std::string& message) { std::fprintf(stderr, "xdatool: %s\n", message.c_str()); }
+
+int BadUsage(const std::string& problem) {
+  if (!problem.empty()) Fail(problem);
+  std::fputs(Usage, stderr);
+  return 2;
+}
+
+// False with errno set to the reason; a failed write leaves no file.
 bool WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out.flush());
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  int reason = errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    reason = errno;
+  }
+  if (!ok) {
+    std::remove(path.c_str());
+    errno = reason;
+  }
+  return ok;
 }
 
 bool LoadArchive(const char* path, std::vector<ArchiveNode>* tree) {
   Bytes image;
-  if (!ReadFile(path, &image)) {
-    std::fprintf(stderr, "xdatool: cannot read %s\n", path);
+  if (!ReadWholeFile(path, &image)) {
+    Fail(path, std::strerror(errno));
     return false;
   }
   std::string error;
   if (!ParseArchiveImage(image, tree, &error)) {
-    std::fprintf(stderr, "xdatool: %s: %s\n", path, error.c_str());
+    Fail(path, error);
     return false;
   }
   return true;
+}
+
+// Prints every name fault; true when there is none.
+bool NamesAreSound(const char* path, const std::vector<ArchiveNode>& tree) {
+  const std::vector<std::string> faults = FindNameFaults(tree, path);
+  for (const std::string& fault : faults) Fail(fault);
+  return faults.empty();
 }
 
 std::uint64_t TotalSize(const std::vector<ArchiveNode>& nodes) {
@@ -64,47 +99,88 @@ void PrintTree(const std::vector<ArchiveNode>& nodes, const std::string& indent)
   }
 }
 
-// Entry names come from the archive, so they must never climb out of the
-// folder being written or name a path of their own.
-bool IsSafeName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos;
-}
-
-bool Extract(const std::vector<ArchiveNode>& nodes, const std::string& folder) {
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "xdatool: cannot create folder %s\n", folder.c_str());
-    return false;
-  }
+// Writes the tree below `folder`, which exists; the names were checked.
+bool WriteTree(const std::vector<ArchiveNode>& nodes, const std::string& folder) {
   for (const ArchiveNode& node : nodes) {
-    if (!IsSafeName(node.name)) {
-      std::fprintf(stderr, "xdatool: refusing entry name \"%s\"\n", node.name.c_str());
-      return false;
-    }
     const std::string path = folder + "/" + node.name;
-    if (node.isArchive ? !Extract(node.children, path) : !WriteFile(path, node.data)) {
-      if (!node.isArchive) std::fprintf(stderr, "xdatool: cannot write %s\n", path.c_str());
+    if (node.isArchive ? mkdir(path.c_str(), 0777) != 0 : !WriteFile(path, node.data)) {
+      Fail(path, std::strerror(errno));
       return false;
     }
+    if (node.isArchive && !WriteTree(node.children, path)) return false;
   }
   return true;
+}
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+void RemoveTree(const std::string& folder) { nftw(folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+bool IsEmptyFolderOrMissing(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return errno == ENOENT;
+  bool empty = true;
+  while (const dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
+  }
+  closedir(dir);
+  return empty;
+}
+
+// mkdtemp makes a private folder; the result gets the mode mkdir would give.
+bool GiveUsualMode(const std::string& folder) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return chmod(folder.c_str(), 0777 & ~mask) == 0;
+}
+
+int Extract(const char* archivePath, std::string folder) {
+  std::vector<ArchiveNode> tree;
+  if (!LoadArchive(archivePath, &tree) || !NamesAreSound(archivePath, tree)) return 1;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (!IsEmptyFolderOrMissing(folder)) {
+    Fail(folder, "exists and is not an empty folder");
+    return 1;
+  }
+  // Staged beside FOLDER, so that renaming it into place is one step and a
+  // failure part-way leaves nothing behind.
+  std::string staging = folder + ".partXXXXXX";
+  if (mkdtemp(&staging[0]) == nullptr) {
+    Fail(staging, std::strerror(errno));
+    return 1;
+  }
+  if (!GiveUsualMode(staging)) {
+    Fail(staging, std::strerror(errno));
+    RemoveTree(staging);
+    return 1;
+  }
+  if (!WriteTree(tree, staging)) {
+    RemoveTree(staging);
+    return 1;
+  }
+  if (std::rename(staging.c_str(), folder.c_str()) != 0) {
+    Fail(folder, std::strerror(errno));
+    RemoveTree(staging);
+    return 1;
+  }
+  return 0;
 }
 
 // Compares the archive's tree with the folder's, as `create` would pack it.
 bool SameTree(const std::vector<ArchiveNode>& archived, const std::vector<ArchiveNode>& folder, const std::string& where) {
   bool same = archived.size() == folder.size();
-  if (!same) std::fprintf(stderr, "xdatool: %s: %zu entries, folder has %zu\n", where.c_str(), archived.size(), folder.size());
+  if (!same) Fail(where, std::to_string(archived.size()) + " entries, the folder has " + std::to_string(folder.size()));
   for (std::size_t i = 0; same && i < archived.size(); ++i) {
     const ArchiveNode& a = archived[i];
     const ArchiveNode& f = folder[i];
     const std::string path = where + "\\" + f.name;
     if (a.name != f.name || a.isArchive != f.isArchive) {
-      std::fprintf(stderr, "xdatool: %s: archive has %s\n", path.c_str(), a.name.c_str());
+      Fail(path, "the archive has " + a.name + " here");
       same = false;
     } else if (a.isArchive) {
       same = SameTree(a.children, f.children, path);
     } else if (a.data != f.data) {
-      std::fprintf(stderr, "xdatool: %s: contents differ\n", path.c_str());
+      Fail(path, "contents differ");
       same = false;
     }
   }
@@ -115,15 +191,15 @@ int Create(const char* archivePath, const char* folder) {
   Bytes image;
   std::string error;
   if (!BuildArchiveFromFolder(folder, &image, &error)) {
-    std::fprintf(stderr, "xdatool: %s\n", error.c_str());
+    Fail(error);
     return 1;
   }
   // Write beside the target and rename, so a failed run never leaves a
   // half-written archive where the show would find it.
   const std::string temporary = std::string(archivePath) + ".tmp";
   if (!WriteFile(temporary, image) || std::rename(temporary.c_str(), archivePath) != 0) {
+    Fail(archivePath, std::strerror(errno));
     std::remove(temporary.c_str());
-    std::fprintf(stderr, "xdatool: cannot write %s\n", archivePath);
     return 1;
   }
   return 0;
@@ -132,17 +208,26 @@ int Create(const char* archivePath, const char* folder) {
 int Verify(const char* archivePath, const char* folder) {
   std::vector<ArchiveNode> tree;
   if (!LoadArchive(archivePath, &tree)) return 1;
+  bool ok = NamesAreSound(archivePath, tree);
   if (folder) {
     Bytes image;
     std::string error;
     std::vector<ArchiveNode> expected;
     if (!BuildArchiveFromFolder(folder, &image, &error) || !ParseArchiveImage(image, &expected, &error)) {
-      std::fprintf(stderr, "xdatool: %s\n", error.c_str());
+      Fail(error);
       return 1;
     }
-    if (!SameTree(tree, expected, "archive")) return 1;
+    ok = SameTree(tree, expected, archivePath) && ok;
   }
+  if (!ok) return 1;
   std::printf("%s: ok\n", archivePath);
+  return 0;
+}
+
+int List(const char* archivePath) {
+  std::vector<ArchiveNode> tree;
+  if (!LoadArchive(archivePath, &tree)) return 1;
+  PrintTree(tree, "");
   return 0;
 }
 
@@ -150,22 +235,26 @@ int Verify(const char* archivePath, const char* folder) {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "--help" || command == "-h") {
+  if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(Usage, stdout);
     return 0;
   }
-  if (command == "create" && argc == 4) return Create(argv[2], argv[3]);
-  if (command == "list" && argc == 3) {
-    std::vector<ArchiveNode> tree;
-    if (!LoadArchive(argv[2], &tree)) return 1;
-    PrintTree(tree, "");
+  if (argc == 2 && command == "--version") {
+    std::printf("xdatool (Grelbit) %s\n", GRELBIT_VERSION);
     return 0;
   }
-  if (command == "extract" && argc == 4) {
-    std::vector<ArchiveNode> tree;
-    return LoadArchive(argv[2], &tree) && Extract(tree, argv[3]) ? 0 : 1;
+  const int files = argc - 2;
+  if (command == "create" || command == "extract") {
+    if (files != 2) return BadUsage(command + " takes an archive and a folder");
+    return command == "create" ? Create(argv[2], argv[3]) : Extract(argv[2], argv[3]);
   }
-  if (command == "verify" && (argc == 3 || argc == 4)) return Verify(argv[2], argc == 4 ? argv[3] : nullptr);
-  std::fputs(Usage, stderr);
-  return 2;
+  if (command == "list") {
+    if (files != 1) return BadUsage("list takes one archive");
+    return List(argv[2]);
+  }
+  if (command == "verify") {
+    if (files != 1 && files != 2) return BadUsage("verify takes an archive and, optionally, a folder");
+    return Verify(argv[2], files == 2 ? argv[3] : nullptr);
+  }
+  return BadUsage(command.empty() ? "" : "unknown command " + command);
 }
