@@ -47,7 +47,11 @@ void WaveGridEffect::Update(float time, MusicPosition newPosition) {
     amplitude += WaveKick;
     ++step;
   } else if (step == StepEnd && position >= WaveEndCue) {
-    duration = 0.0f;  // Over from the next update
+    // Over from the next update. This update's frame is still drawn, and its
+    // turn must not divide by the zeroed duration (an infinite angle leaves
+    // the sheet with a matrix of NaNs): it keeps the run's own length.
+    turnDuration = duration;
+    duration = 0.0f;
     step = StepDone;
   }
 }
@@ -68,7 +72,10 @@ void WaveGridEffect::ComputeGrid() {
   }
 }
 
-float WaveGridEffect::TurnDegrees() const { return 180.0f * EffectFraction(*this) + 10.0f; }
+float WaveGridEffect::TurnDegrees() const {
+  float fraction = duration > 0.0f ? EffectFraction(*this) : localTime > 0.0f ? localTime / turnDuration : 0.0f;
+  return 180.0f * fraction + 10.0f;
+}
 
 void WaveGridEffect::Draw() {
   if (frameCopy < 0.0f) return;

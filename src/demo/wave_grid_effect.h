@@ -34,7 +34,8 @@ class WaveGridEffect : public Effect {
   void Update(float time, MusicPosition position) override;
   void Draw() override;
 
-  // The sheet's rotation about the axis (0, -0.25, 0.7): 180 * fraction + 10.
+  // The sheet's rotation about the axis (0, -0.25, 0.7): 180 * fraction + 10,
+  // the fraction taken of the run's length also on the end cue's frame.
   float TurnDegrees() const;
 
   int step = 0;  // index of the cue waited for: 0..2 kicks, 3 the end, 4 none left
@@ -42,6 +43,7 @@ class WaveGridEffect : public Effect {
   float amplitude = 0.0f;
   Grid grid;
   float lastTime = 0.0f;  // local time of the previous update
+  float turnDuration = 0.0f;  // the run's length, kept when the end cue zeroes `duration`
 
  private:
   void ComputeGrid();

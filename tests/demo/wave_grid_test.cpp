@@ -127,6 +127,8 @@ TEST(WaveGridLife, TurnsHalfARevolutionAndEndsAtOrderTwentySix) {
   wave->Update(7.9f, MakeMusicPosition(26, 3));
   EXPECT_EQ(wave->duration, 0.0f);
   EXPECT_GE(wave->localFrame, 0.0f);
+  // That frame is still drawn, turned as the clock says, not by an infinite angle.
+  EXPECT_NEAR(wave->TurnDegrees(), 180.0f * 7.9f / 15.0f + 10.0f, 1e-3f);
   wave->Update(8.0f, MakeMusicPosition(26, 4));
   EXPECT_EQ(wave->localFrame, Over);
 
