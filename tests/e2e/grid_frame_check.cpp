@@ -118,12 +118,27 @@ double SegmentDistance(Point p, Point a, Point b) {
   return std::sqrt(ex * ex + ey * ey);
 }
 
-double DistanceToLines(Point p, const std::vector<std::vector<Point>>& lines) {
-  double best = 1e9;
+// Distance from every pixel to the nearest of the lines, up to `reach`
+// pixels (farther ones read as reach): each segment marks the pixels of its
+// own neighbourhood.
+std::vector<float> DistanceMap(const std::vector<std::vector<Point>>& lines, double reach) {
+  std::vector<float> map(static_cast<size_t>(Width) * Height, static_cast<float>(reach));
   for (const std::vector<Point>& line : lines) {
-    for (size_t n = 0; n + 1 < line.size(); ++n) best = std::min(best, SegmentDistance(p, line[n], line[n + 1]));
+    for (size_t n = 0; n + 1 < line.size(); ++n) {
+      const Point a = line[n], b = line[n + 1];
+      int left = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - reach)));
+      int right = std::min(Width - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + reach)));
+      int top = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - reach)));
+      int bottom = std::min(Height - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + reach)));
+      for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+          float& d = map[static_cast<size_t>(y) * Width + x];
+          d = std::min(d, static_cast<float>(SegmentDistance({double(x), double(y)}, a, b)));
+        }
+      }
+    }
   }
-  return best;
+  return map;
 }
 
 // The projected outline of the flat sheet (a convex quadrilateral).
@@ -181,13 +196,13 @@ int Fail(const std::string& reason) {
 // Golden line pixels against the projected flat wave grid.
 int CheckWave(const Image& image, double turn, bool expectFlat) {
   SheetPose pose{1.0, turn, {0.0, -0.25, 0.7}};
-  std::vector<std::vector<Point>> lines = FlatGridLines(pose);
+  std::vector<float> distance = DistanceMap(FlatGridLines(pose), 4.0);
   int golden = 0, onLines = 0, offLines = 0;
   for (int y = 0; y < Height; ++y) {
     for (int x = 0; x < Width; ++x) {
       if (!IsGolden(image.At(x, y))) continue;
       ++golden;
-      double d = DistanceToLines({double(x), double(y)}, lines);
+      float d = distance[static_cast<size_t>(y) * Width + x];
       if (d <= 2.0) ++onLines;
       if (d > 3.0) ++offLines;
     }
