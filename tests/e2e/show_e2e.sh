@@ -79,11 +79,12 @@ wait_exit() {
   done
 }
 
-# "r g b" of the pixel at the window's centre.
-centre_pixel() {
+# "r g b" of the window's background: its commonest colour (the wire grids
+# that run from order 6 draw over the whole view, so any one pixel may be a line).
+background() {
   import -window "$1" "$WORK/shot.png" 2>/dev/null || return 1
-  convert "$WORK/shot.png" -crop 1x1+320+240 -depth 8 txt:- |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
+  convert "$WORK/shot.png" -depth 8 -format %c histogram:info:- | sort -rn | head -1 |
+    sed -n 's/^ *[0-9]*: *( *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)).*/\1 \2 \3/p'
 }
 
 near() {  # near "r g b" R G B: each within 2
@@ -114,11 +115,11 @@ windowed)
   dismiss_warning
   started=$(date +%s.%N)
   sleep 1.5
-  px=$(centre_pixel "$main") || fail "no screenshot"
+  px=$(background "$main") || fail "no screenshot"
   near "$px" 0 0 0 || fail "background $px before the cue, not black"
   now=$(date +%s.%N)
   sleep "$(awk -v n="$now" -v s="$started" 'BEGIN { w = 5.0 - (n - s); printf "%.3f", (w > 0 ? w : 0) }')"
-  px=$(centre_pixel "$main") || fail "no screenshot"
+  px=$(background "$main") || fail "no screenshot"
   near "$px" 166 210 255 || fail "background $px after order 5, row 60, not sky blue"
   xdotool key --window "$main" Escape
   wait_exit 5
