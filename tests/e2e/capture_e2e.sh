@@ -22,8 +22,11 @@ capture() {  # capture STDERR-NAME ARGS...
 
 within_one() { local d=$(( $1 - $2 )); d=${d#-}; [ "$d" -le 1 ]; }
 
-pixel() {  # pixel PNG -> "r g b" at the centre
-  convert "$1" -crop 1x1+320+240 -depth 8 txt:- | sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
+# The background colour of a frame: its commonest colour. The effects that run
+# from order 6 (wire grids over the whole view) may cover any single pixel.
+background() {  # background PNG -> "r g b"
+  convert "$1" -depth 8 -format %c histogram:info:- | sort -rn | head -1 |
+    sed -n 's/^ *[0-9]*: *( *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)).*/\1 \2 \3/p'
 }
 
 near() {  # near "r g b" R G B [tolerance]
@@ -87,10 +90,10 @@ cue-frame)
   capture stderr2 -capture "$WORK/shots" -frames "$(t $((k - 1))),$(t $k),$(t $((k + 1))),$(t $((k + 8)))" ||
     fail "frames around the cue failed"
   f() { printf "%s/frame_%06d.png" "$WORK/shots" "$1"; }
-  near "$(pixel "$(f $((k - 1)))")" 0 0 0 || fail "frame before the cue is not black"
-  near "$(pixel "$(f $k)")" 0 0 0 || fail "the cue frame is not black (the fade starts there)"
-  near "$(pixel "$(f $((k + 1)))")" 21 26 32 || fail "frame after the cue: $(pixel "$(f $((k + 1)))"), not 1/8 sky blue"
-  near "$(pixel "$(f $((k + 8)))")" 166 210 255 || fail "eight frames on: $(pixel "$(f $((k + 8)))"), not sky blue"
+  near "$(background "$(f $((k - 1)))")" 0 0 0 || fail "frame before the cue is not black"
+  near "$(background "$(f $k)")" 0 0 0 || fail "the cue frame is not black (the fade starts there)"
+  near "$(background "$(f $((k + 1)))")" 21 26 32 || fail "frame after the cue: $(background "$(f $((k + 1)))"), not 1/8 sky blue"
+  near "$(background "$(f $((k + 8)))")" 166 210 255 || fail "eight frames on: $(background "$(f $((k + 8)))"), not sky blue"
   ;;
 unwritable)
   capture stderr -capture /proc/no-such-folder/show.mp4

@@ -89,11 +89,12 @@ wait_exit() {
   done
 }
 
-# "r g b" of the pixel at the window's centre.
-centre_pixel() {
+# "r g b" of the window's background: its commonest colour (the wire grids
+# that run from order 6 draw over the whole view, so any one pixel may be a line).
+background() {
   import -window "$1" "$WORK/shot.png" 2>/dev/null || return 1
-  convert "$WORK/shot.png" -crop 1x1+320+240 -depth 8 txt:- |
-    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
+  convert "$WORK/shot.png" -depth 8 -format %c histogram:info:- | sort -rn | head -1 |
+    sed -n 's/^ *[0-9]*: *( *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)).*/\1 \2 \3/p'
 }
 
 # "r g b" of the pixel at X Y of the root window (the whole screen).
@@ -103,12 +104,12 @@ screen_pixel() {
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
 }
 
-# Waits up to $5 s for the window $1's centre to show R G B ($2 $3 $4);
+# Waits up to $5 s for the window $1's background to be R G B ($2 $3 $4);
 # leaves the last colour seen in $px.
-wait_centre() {
+wait_background() {
   local deadline=$(( $(date +%s) + $5 ))
   while :; do
-    px=$(centre_pixel "$1") && near "$px" "$2" "$3" "$4" && return 0
+    px=$(background "$1") && near "$px" "$2" "$3" "$4" && return 0
     [ "$(date +%s)" -ge "$deadline" ] && return 1
     sleep 0.2
   done
@@ -152,8 +153,8 @@ windowed)
   [ "$size" = 640x480 ] || fail "client area $size, not 640x480"
   dismiss_warning
   started=$(date +%s)
-  wait_centre "$main" 0 0 0 5 || fail "background $px before the cue, not black"
-  wait_centre "$main" 166 210 255 60 || fail "background $px after order 5, row 60, not sky blue"
+  wait_background "$main" 0 0 0 5 || fail "background $px before the cue, not black"
+  wait_background "$main" 166 210 255 60 || fail "background $px after order 5, row 60, not sky blue"
   xdotool key --window "$main" Escape
   wait_exit 20
   [ "$status" = 0 ] || fail "exit status $status after Escape"
@@ -201,7 +202,7 @@ window-closed)
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
-  wait_centre "$main" 0 0 0 10 || fail "the show does not draw ($px)"
+  wait_background "$main" 0 0 0 10 || fail "the show does not draw ($px)"
   "$CLOSE_WINDOW" "$main" || fail "cannot send the close request"
   wait_exit 5
   [ "$status" = 0 ] || fail "exit status $status after closing the window"
@@ -270,7 +271,7 @@ interrupt)
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
-  wait_centre "$main" 0 0 0 10 || fail "the show does not draw ($px)"
+  wait_background "$main" 0 0 0 10 || fail "the show does not draw ($px)"
   kill -INT "$SHOW_PID"
   wait_exit 20
   [ "$status" = 130 ] || fail "exit status $status after SIGINT"
