@@ -125,6 +125,22 @@ below "$e" 0.01 || fail "at 1.175 s the frame is not the logo at half brightness
 n=$(count_near "$(frame_at "$WORK/logo" 22.325)" 83 105 128 2 "-1.09 0" "1.09 0" "0 0.82" "0 -0.82" "-1.09 0.6" "1.09 -0.6")
 [ "$n" -ge 4 ] || fail "at 22.325 s the border is not half sky blue ($n of 6)"
 
+# --- A picture that cannot be loaded ---------------------------------------
+# A vtl_logo.png cut short first on the search path: the show says so and goes
+# on without the logo. At 11.75 s nothing else is drawn and the background
+# is still black, so the circles, which multiply what lies beneath, leave the
+# frame black (a quad drawn with no texture would show the current colour).
+mkdir -p "$WORK/damaged"
+head -c 2000 "$SHOW/res/vtl_logo.png" >"$WORK/damaged/vtl_logo.png"  # cut short
+run_show "$WORK/nologo" "11.75" "$WORK/damaged"
+keep_log "$WORK/nologo"
+grep -q "WARNING: texture 'vtl_logo.png' could not be loaded." "$WORK/stderr" ||
+  fail "a damaged vtl_logo.png is not reported"
+nologo=$(frame_at "$WORK/nologo" 11.75)
+[ -f "$nologo" ] || die "the frame without the logo was not written"
+[ "$(convert "$nologo" -format '%[fx:maxima]' info:)" = 0 ] ||
+  fail "without its texture the logo still paints its quad"
+
 # --- Run 2: the show as it is ---------------------------------------------
 FRAMES="23.45,23.6,10:0,10:10,12:0,14:16,15:48,34:16,34:23,38:16,38:40,40:0,42:16,44:16,48:0,48:1,50:0,53:32,152.1"
 run_show "$WORK/show" "$FRAMES"
