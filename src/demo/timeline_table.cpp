@@ -2,6 +2,12 @@
 // effects. An effect joins the show by naming its creator in its row.
 #include "demo/timeline.h"
 
+#include "demo/bars_effect.h"
+#include "demo/disc_ring_effect.h"
+#include "demo/final_picture_effect.h"
+#include "demo/flash_effect.h"
+#include "demo/logo_effect.h"
+#include "demo/picture_effect.h"
 #include "demo/ripple_grid_effect.h"
 #include "demo/wave_grid_effect.h"
 
@@ -10,13 +16,13 @@ constexpr MusicPosition None = -1;
 }  // namespace
 
 const TimelineEntry kTimelineTable[TimelineSlotCount] = {
-    {SlotLogo, "logo", 0.0f, 23.5f, 30.0f, None, nullptr},
-    {SlotBars, "bars", 0.0f, Forever, 30.0f, MakeMusicPosition(9, 48), nullptr},
-    {SlotDiscRing, "discRing", 0.0f, Forever, 30.0f, MakeMusicPosition(15, 48), nullptr},
-    {SlotFlash, "flash", 0.0f, Forever, 30.0f, None, nullptr},
-    {SlotFinalPicture, "finalPicture", 0.0f, 17.58f, 30.0f, MakeMusicPosition(50, 0), nullptr},
+    {SlotLogo, "logo", 0.0f, 23.5f, 30.0f, None, CreateLogoEffect},
+    {SlotBars, "bars", 0.0f, Forever, 30.0f, MakeMusicPosition(9, 48), CreateBarsEffect},
+    {SlotDiscRing, "discRing", 0.0f, Forever, 30.0f, MakeMusicPosition(15, 48), CreateDiscRingEffect},
+    {SlotFlash, "flash", 0.0f, Forever, 30.0f, None, CreateFlashEffect},
+    {SlotFinalPicture, "finalPicture", 0.0f, 17.58f, 30.0f, MakeMusicPosition(50, 0), CreateFinalPictureEffect},
     {SlotWaveGrid, "waveGrid", 0.0f, 15.0f, 30.0f, MakeMusicPosition(22, 0), CreateWaveGrid},
-    {SlotPictures, "pictures", 0.0f, Forever, 30.0f, MakeMusicPosition(37, 0), nullptr},
+    {SlotPictures, "pictures", 0.0f, Forever, 30.0f, MakeMusicPosition(37, 0), CreatePictureEffect},
     {SlotRippleGrid1, "rippleGrid1", 0.0f, 11.71f, 30.0f, MakeMusicPosition(6, 0), CreatePlainRippleGrid},
     {SlotHedra, "hedra", 0.0f, 17.784f, 30.0f, MakeMusicPosition(10, 0), nullptr},
     {SlotMakai, "makai", 0.0f, 317.68f, 30.0f, MakeMusicPosition(16, 0), nullptr},
