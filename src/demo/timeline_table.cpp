@@ -2,6 +2,10 @@
 // effects. An effect joins the show by naming its creator in its row.
 #include "demo/timeline.h"
 
+#include "demo/group_scene_effect.h"
+#include "demo/hedra_effect.h"
+#include "demo/makai_effect.h"
+
 namespace {
 constexpr MusicPosition None = -1;
 }  // namespace
@@ -15,9 +19,9 @@ const TimelineEntry kTimelineTable[TimelineSlotCount] = {
     {SlotWaveGrid, "waveGrid", 0.0f, 15.0f, 30.0f, MakeMusicPosition(22, 0), nullptr},
     {SlotPictures, "pictures", 0.0f, Forever, 30.0f, MakeMusicPosition(37, 0), nullptr},
     {SlotRippleGrid1, "rippleGrid1", 0.0f, 11.71f, 30.0f, MakeMusicPosition(6, 0), nullptr},
-    {SlotHedra, "hedra", 0.0f, 17.784f, 30.0f, MakeMusicPosition(10, 0), nullptr},
-    {SlotMakai, "makai", 0.0f, 317.68f, 30.0f, MakeMusicPosition(16, 0), nullptr},
-    {SlotGroupScene, "groupScene", 0.0f, 50.0f, 30.0f, MakeMusicPosition(36, 0), nullptr},
+    {SlotHedra, "hedra", 0.0f, 17.784f, 30.0f, MakeMusicPosition(10, 0), CreateHedraEffect},
+    {SlotMakai, "makai", 0.0f, 317.68f, 30.0f, MakeMusicPosition(16, 0), CreateMakaiEffect},
+    {SlotGroupScene, "groupScene", 0.0f, 50.0f, 30.0f, MakeMusicPosition(36, 0), CreateGroupSceneEffect},
     // The fogged variant: its creator sets the variant flag.
     {SlotRippleGrid2, "rippleGrid2", 0.0f, 13.0f, 30.0f, MakeMusicPosition(48, 0), nullptr},
 };
