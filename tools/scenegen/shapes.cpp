@@ -56,7 +56,7 @@ w3::MeshDesc MeshBuilder::Finish(const std::string& name, const std::string& mat
 w3::MeshDesc StarMesh(const std::string& name, const std::string& material, double size) {
   const double phi = (1.0 + std::sqrt(5.0)) / 2.0;
   // The dodecahedron's twenty corners and its twelve face directions (the
-  // icosahedron's corners).
+  // corners of its dual icosahedron, (0, +-phi, +-1) and their cyclic turns).
   std::vector<Vec> corners;
   for (int i = 0; i < 8; ++i) corners.push_back({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
   for (int i = 0; i < 4; ++i) {
@@ -67,7 +67,7 @@ w3::MeshDesc StarMesh(const std::string& name, const std::string& material, doub
   }
   std::vector<Vec> directions;
   for (int i = 0; i < 4; ++i) {
-    const double a = i & 1 ? 1.0 : -1.0, b = i & 2 ? phi : -phi;
+    const double a = i & 1 ? phi : -phi, b = i & 2 ? 1.0 : -1.0;
     directions.push_back(Unit({0, a, b}));
     directions.push_back(Unit({a, b, 0}));
     directions.push_back(Unit({b, 0, a}));
