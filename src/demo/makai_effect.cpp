@@ -42,9 +42,13 @@ ResultCode MakaiEffect::Load() {
   }
   textures[0] = LoadTexture("makai1.png", -1, -1, nullptr, GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
   textures[1] = LoadTexture("makai2.png", -1, -1, nullptr, GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-  fog = false;
-  step = 0;
   loaded = true;
+  // Both ways the scene is drawn: clear, and in fog.
+  fog = true;
+  WarmUpDraw([](void* self) { static_cast<MakaiEffect*>(self)->Draw(); }, this);
+  fog = false;
+  WarmUpDraw([](void* self) { static_cast<MakaiEffect*>(self)->Draw(); }, this);
+  step = 0;
   return S_OK;
 }
 

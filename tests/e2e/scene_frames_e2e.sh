@@ -24,7 +24,7 @@ fail() { echo "FAIL ($CASE): $*"; exit 1; }
 # deadline is the test's timeout (the show ends by itself after the last frame).
 render() {
   mkdir -p "$WORK/$1"
-  (cd "$SHOW_DIR" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 200 "$GRELBIT" -nofs \
+  (cd "$SHOW_DIR" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 500 "$GRELBIT" -nofs \
      -frames "$2" -capture "$WORK/$1/" 2>"$WORK/$1.log") || { tail -5 "$WORK/$1.log"; fail "the show failed rendering $2"; }
 }
 
