@@ -1,5 +1,6 @@
 #include "description.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,8 +12,8 @@ namespace {
 bool IsNumber(const std::string& token) {
   if (token.empty()) return false;
   char* end = nullptr;
-  std::strtod(token.c_str(), &end);
-  return *end == '\0';
+  const double value = std::strtod(token.c_str(), &end);
+  return *end == '\0' && std::isfinite(value);
 }
 
 }  // namespace
@@ -32,20 +33,16 @@ std::string Command::Word(const std::string& key) const {
   return found == values.end() || found->second.empty() ? std::string() : found->second[0];
 }
 
-bool ReadDescription(const std::string& path, std::vector<Command>* commands, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = path + ": cannot read";
-    return false;
-  }
-  std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    std::istringstream tokens(text);
+bool ParseDescription(const std::string& text, std::vector<Command>* commands, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream tokens(line);
     Command command;
-    command.line = line;
+    command.line = number;
     if (!(tokens >> command.verb) || command.verb[0] == '#') continue;
     if (!(tokens >> command.name)) {
-      *error = path + ":" + std::to_string(line) + ": '" + command.verb + "' without a name";
+      *error = "line " + std::to_string(number) + ": '" + command.verb + "' without a name";
       return false;
     }
     std::string token, key;
@@ -62,6 +59,17 @@ bool ReadDescription(const std::string& path, std::vector<Command>* commands, st
     commands->push_back(command);
   }
   return true;
+}
+
+bool ReadDescription(const std::string& path, std::vector<Command>* commands, std::string* error) {
+  std::ifstream in(path);
+  if (!in) {
+    *error = "cannot read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseDescription(text.str(), commands, error);
 }
 
 }  // namespace scenegen

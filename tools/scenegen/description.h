@@ -24,8 +24,10 @@ struct Command {
   std::string Word(const std::string& key) const;  // empty when absent
 };
 
-// Reads every command of the file. False with "file:line: reason" in `error`
-// for an unreadable file or a line without a name.
+// Parses every command of `text`. False with "line N: reason" in `error`
+// for a line without a name.
+bool ParseDescription(const std::string& text, std::vector<Command>* commands, std::string* error);
+// Reads the file and parses it; false also for an unreadable file.
 bool ReadDescription(const std::string& path, std::vector<Command>* commands, std::string* error);
 
 }  // namespace scenegen

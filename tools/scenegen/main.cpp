@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!scenegen::ReadDescription(assets, &commands, &error) ||
       !scenegen::BuildScenes(commands, &scenes, &error)) {
-    std::fprintf(stderr, "scenegen: %s%s\n", error.compare(0, 5, "line ") == 0 ? (assets + ": ").c_str() : "",
-                 error.c_str());
+    std::fprintf(stderr, "scenegen: %s: %s\n", assets.c_str(), error.c_str());
     return 1;
   }
   for (const scenegen::BuiltScene& scene : scenes) {

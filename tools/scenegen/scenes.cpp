@@ -40,10 +40,24 @@ class Reader {
     if (word.empty()) Fail("missing '" + key + "'");
     return word;
   }
+  // A whole number 1..999; 1 after a failure, so that nothing divides by 0
+  // before the failure is reported.
   int Count(const std::string& key) {
     const double value = Number(key);
-    if (!(value >= 1 && value <= 999) || value != std::floor(value)) Fail("'" + key + "' must be 1..999");
+    if (!(value >= 1 && value <= 999) || value != std::floor(value)) {
+      Fail("'" + key + "' must be 1..999");
+      return 1;
+    }
     return static_cast<int>(value);
+  }
+  // A direction: three numbers, not all 0; (0, 0, 1) after a failure.
+  Vec Axis(const std::string& key) {
+    const Vec v = Vector(key);
+    if (v.x == 0 && v.y == 0 && v.z == 0) {
+      Fail("'" + key + "' must not be 0 0 0");
+      return {0, 0, 1};
+    }
+    return v;
   }
   double Fail(const std::string& reason) {
     if (error_.empty()) error_ = "line " + std::to_string(command_.line) + ": " + reason;
@@ -164,9 +178,13 @@ void Material(Reader& r, const Command& c, BuiltScene* scene) {
 
 void Spin(Reader& r, const Command& c, SceneBuilder& b) {
   const double tilt = r.Optional("tilt", 0.0) * kPi / 180.0;
-  const Vec tiltAxis = c.Has("tilt") ? Vec{r.Number("tilt", 1), r.Number("tilt", 2), r.Number("tilt", 3)}
-                                     : Vec{0, 0, 1};
-  const w3::TrackDesc track = SpinTrack(tilt, tiltAxis, r.Vector("axis"), r.Number("turns"),
+  Vec tiltAxis{0, 0, 1};
+  if (c.Has("tilt")) tiltAxis = {r.Number("tilt", 1), r.Number("tilt", 2), r.Number("tilt", 3)};
+  if (tiltAxis.x == 0 && tiltAxis.y == 0 && tiltAxis.z == 0) {
+    r.Fail("the tilt's axis must not be 0 0 0");
+    tiltAxis = {0, 0, 1};
+  }
+  const w3::TrackDesc track = SpinTrack(tilt, tiltAxis, r.Axis("axis"), r.Number("turns"),
                                         r.Count("period"), r.Count("keys"));
   if (r.error().empty() && !b.SetTrack(c.name, track)) r.Fail("no object '" + c.name + "'");
 }
@@ -176,8 +194,12 @@ void Tunnel(Reader& r, const Command& c, SceneBuilder& b) {
   const double radius = r.Number("radius");
   const int count = r.Count("count");
   const int spinning = r.Count("spinning"), period = r.Count("period");
+  const int sides = r.Count("sides");
+  // Every gate holds its own copy of the ring.
+  if (count * sides > 20000) r.Fail("a tunnel of more than 20000 gate sides");
+  if (!r.error().empty()) return;
   const w3::MeshDesc gate = RingMesh("", material, {0, 1, 0}, {0, 0, 1}, r.Number("outer"),
-                                     r.Number("inner"), r.Number("depth"), r.Count("sides"));
+                                     r.Number("inner"), r.Number("depth"), sides);
   for (int i = 0; i < count; ++i) {
     const double a = 2 * kPi * i / count;
     w3::MeshDesc mesh = gate;
@@ -245,7 +267,7 @@ void Group(Reader& r, const Command& c, BuiltScene* scene, SceneBuilder& b) {
   group.name = "$$$DUMMY";
   group.instance = c.name;
   group.tracks = {StaticTrack(0xB020, {0, 0, 0}),
-                  SpinTrack(0, {0, 0, 1}, r.Vector("axis"), r.Number("turns"), r.Count("period"),
+                  SpinTrack(0, {0, 0, 1}, r.Axis("axis"), r.Number("turns"), r.Count("period"),
                             r.Count("keys")),
                   StaticTrack(0xB022, {1, 1, 1})};
   scene->desc.nodes.push_back(group);
@@ -259,7 +281,7 @@ void Bodies(Reader& r, const Command& c, SceneBuilder& b) {
   const double orbit = r.Number("orbit"), height = r.Number("height"), stagger = r.Number("stagger");
   const double bob = r.Number("bob"), phase = r.Number("phase") * kPi / 180.0;
   const double turns = r.Number("turns"), spins = r.Number("spins");
-  const Vec spinAxis = r.Vector("spin");
+  const Vec spinAxis = r.Axis("spin");
   const std::string parentName = r.Word("parent");
   const int parent = b.NodeId(parentName);
   if (parent < -1) r.Fail("no node '" + parentName + "'");
@@ -290,6 +312,32 @@ void Bodies(Reader& r, const Command& c, SceneBuilder& b) {
   }
 }
 
+// What the 3DS format and the scene library can hold: counts are 16-bit in
+// the file, node ids and parents 16-bit signed, frames 16-bit, names at most
+// 63 characters.
+bool FitsTheFormat(const BuiltScene& scene, std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    *error = scene.file + ": " + reason;
+    return false;
+  };
+  if (scene.desc.nodes.size() > 32767) return fail("more than 32767 nodes");
+  for (const w3::MeshDesc& mesh : scene.desc.meshes) {
+    if (mesh.vertices.size() / 3 > 65535 || mesh.faces.size() / 4 > 65535) {
+      return fail("mesh " + mesh.name + " has more than 65535 vertices or faces");
+    }
+    if (mesh.name.size() > 63) return fail("a name longer than 63 characters");
+  }
+  for (const w3::MaterialDesc& material : scene.desc.materials) {
+    if (material.name.size() > 63 || material.texture.fileName.size() > 63) {
+      return fail("a name longer than 63 characters");
+    }
+  }
+  for (const w3::CameraDesc& camera : scene.desc.cameras) {
+    if (camera.name.size() > 63) return fail("a name longer than 63 characters");
+  }
+  return true;
+}
+
 }  // namespace
 
 bool BuildScenes(const std::vector<Command>& commands, std::vector<BuiltScene>* scenes,
@@ -301,8 +349,13 @@ bool BuildScenes(const std::vector<Command>& commands, std::vector<BuiltScene>* 
     if (c.verb == "scene") {
       BuiltScene scene;
       scene.file = c.name;
-      scene.desc.startFrame = static_cast<std::uint32_t>(r.Number("segment", 0));
-      scene.desc.endFrame = static_cast<std::uint32_t>(r.Number("segment", 1));
+      const double first = r.Number("segment", 0), last = r.Number("segment", 1);
+      if (!(first >= 0 && first < last && last <= 65535) || first != std::floor(first) ||
+          last != std::floor(last)) {
+        r.Fail("the segment must be whole frames, 0 <= first < last <= 65535");
+      }
+      scene.desc.startFrame = static_cast<std::uint32_t>(first);
+      scene.desc.endFrame = static_cast<std::uint32_t>(last);
       scenes->push_back(scene);
       builders.emplace_back(&scenes->back());
     } else if (scenes->empty()) {
@@ -324,6 +377,9 @@ bool BuildScenes(const std::vector<Command>& commands, std::vector<BuiltScene>* 
       *error = r.error();
       return false;
     }
+  }
+  for (const BuiltScene& scene : *scenes) {
+    if (!FitsTheFormat(scene, error)) return false;
   }
   return true;
 }
