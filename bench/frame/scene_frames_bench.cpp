@@ -2,6 +2,8 @@
 // and camera), as the engine draws them: update, draw, glFinish. And the
 // load of the three scene files with the flags their effects use. Needs a
 // GL context: run under xvfb-run -a or with SDL_VIDEODRIVER=offscreen.
+// On a shared machine, LP_NUM_THREADS=0 makes llvmpipe render on the
+// calling thread, so that the CPU column is the whole cost of a frame.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -52,9 +54,11 @@ void BM_MakaiFrame(benchmark::State& state) {
 void BM_GroupSceneFrame(benchmark::State& state) {
   RenderSceneEffect(state, SlotGroupScene, MakeMusicPosition(40, 0));
 }
-BENCHMARK(BM_HedraFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_MakaiFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_GroupSceneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each run covers exactly one loop of the effect's animation (30 frames a
+// second): every frame of the loop counts once, whatever the view.
+BENCHMARK(BM_HedraFrame)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MakaiFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GroupSceneFrame)->Iterations(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The three scene files loaded as their effects load them: with normals,
 // normalised where the effect normalises.
