@@ -116,9 +116,14 @@ windowed)
   sleep 1.5
   px=$(centre_pixel "$main") || fail "no screenshot"
   near "$px" 0 0 0 || fail "background $px before the cue, not black"
-  now=$(date +%s.%N)
-  sleep "$(awk -v n="$now" -v s="$started" 'BEGIN { w = 5.0 - (n - s); printf "%.3f", (w > 0 ? w : 0) }')"
-  px=$(centre_pixel "$main") || fail "no screenshot"
+  # Sky blue once the music has passed order 5, row 60 (3.76 s of music,
+  # which starts only when the effects have loaded): polled, with a deadline,
+  # since loading takes longer in sanitizer builds.
+  for _ in $(seq 60); do
+    px=$(centre_pixel "$main") || fail "no screenshot"
+    near "$px" 166 210 255 && break
+    sleep 0.1
+  done
   near "$px" 166 210 255 || fail "background $px after order 5, row 60, not sky blue"
   xdotool key --window "$main" Escape
   wait_exit 5
