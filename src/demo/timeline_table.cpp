@@ -6,7 +6,10 @@
 #include "demo/disc_ring_effect.h"
 #include "demo/final_picture_effect.h"
 #include "demo/flash_effect.h"
+#include "demo/group_scene_effect.h"
+#include "demo/hedra_effect.h"
 #include "demo/logo_effect.h"
+#include "demo/makai_effect.h"
 #include "demo/picture_effect.h"
 #include "demo/ripple_grid_effect.h"
 #include "demo/wave_grid_effect.h"
@@ -24,9 +27,9 @@ const TimelineEntry kTimelineTable[TimelineSlotCount] = {
     {SlotWaveGrid, "waveGrid", 0.0f, 15.0f, 30.0f, MakeMusicPosition(22, 0), CreateWaveGrid},
     {SlotPictures, "pictures", 0.0f, Forever, 30.0f, MakeMusicPosition(37, 0), CreatePictureEffect},
     {SlotRippleGrid1, "rippleGrid1", 0.0f, 11.71f, 30.0f, MakeMusicPosition(6, 0), CreatePlainRippleGrid},
-    {SlotHedra, "hedra", 0.0f, 17.784f, 30.0f, MakeMusicPosition(10, 0), nullptr},
-    {SlotMakai, "makai", 0.0f, 317.68f, 30.0f, MakeMusicPosition(16, 0), nullptr},
-    {SlotGroupScene, "groupScene", 0.0f, 50.0f, 30.0f, MakeMusicPosition(36, 0), nullptr},
+    {SlotHedra, "hedra", 0.0f, 17.784f, 30.0f, MakeMusicPosition(10, 0), CreateHedraEffect},
+    {SlotMakai, "makai", 0.0f, 317.68f, 30.0f, MakeMusicPosition(16, 0), CreateMakaiEffect},
+    {SlotGroupScene, "groupScene", 0.0f, 50.0f, 30.0f, MakeMusicPosition(36, 0), CreateGroupSceneEffect},
     // The fogged variant: its creator sets the variant flag.
     {SlotRippleGrid2, "rippleGrid2", 0.0f, 13.0f, 30.0f, MakeMusicPosition(48, 0), CreateFoggedRippleGrid},
 };

@@ -219,6 +219,8 @@ class ShowRunTest : public ::testing::Test {
     dir_ = ::testing::TempDir() + "grelbit_show_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+    // The show's scenes: the show's scene effects do not load without them.
+    std::system(("ln -s " GRELBIT_TEST_SHOW_DIR "/res/*.3ds '" + dir_ + "/'").c_str());
     rootArg_ = dir_;
   }
   void TearDown() override {

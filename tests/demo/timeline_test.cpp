@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/timeline.h"
+#include "vfs/xfile.h"
 
 namespace {
 
@@ -143,7 +144,9 @@ TEST_F(TimelineTest, EffectsNotBuiltAreAbsentAndAFailedCreationIsReportedAtLoad)
   Timeline timeline(table.data());
   EXPECT_EQ(timeline.Load(), E_OUTOFMEMORY);
 
-  // The show's own table as it stands builds and runs too.
+  // The show's own table as it stands builds and runs too, with the show's
+  // data on the search path (its scene effects fail without their scenes).
+  ASSERT_TRUE(XF_SetSearchPath(GRELBIT_TEST_SHOW_DIR "/res"));
   Timeline show;
   EXPECT_EQ(show.Load(), 0);
   show.Update(0.0f, 0);

@@ -12,6 +12,8 @@ fail() { echo "FAIL ($CASE): $*"; echo "--- stderr of the show:"; cat "$WORK"/st
 
 # 7 orders at tempo 255: a song of 4.40 s (libopenmpt's own figure).
 mkdir -p "$WORK/music" "$WORK/run/res" "$WORK/out"
+# The show's scenes, next to the program: its scene effects do not load without them.
+ln -s "$(dirname "$GRELBIT")"/res/*.3ds "$WORK/run/res/"
 "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 7 255 || fail "cannot make the test music"
 SONG_FRAMES_30=132   # ceil(4.3988 s * 30)
 

@@ -38,6 +38,8 @@ class EngineTest : public ::testing::Test {
     dir_ = ::testing::TempDir() + "grelbit_engine_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+    // The show's scenes: the show's scene effects do not load without them.
+    std::system(("ln -s " GRELBIT_TEST_SHOW_DIR "/res/*.3ds '" + dir_ + "/'").c_str());
     XF_SetSearchPath(dir_.c_str());
     sys::null::Log().clear();
   }
