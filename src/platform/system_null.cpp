@@ -65,6 +65,14 @@ namespace null {
 
 Settings& Control() { return B().settings; }
 std::vector<std::string>& Log() { return B().log; }
+
+std::vector<std::string> LogWithout(const std::string& prefix) {
+  std::vector<std::string> kept;
+  for (const std::string& line : B().log) {
+    if (line.compare(0, prefix.size(), prefix) != 0) kept.push_back(line);
+  }
+  return kept;
+}
 void SetCounter(std::int64_t ticks) { B().counter = ticks; }
 void SetTickCount(std::uint32_t milliseconds) { B().ticks = milliseconds; }
 

@@ -31,6 +31,9 @@ Settings& Control();
 // One line per call that matters to the show, e.g. "ChangeDisplayMode 640x480@85",
 // "CreateGLContext 16/16", "SwapBuffers", "Dialog Critical: <text>", "RestoreDisplayMode".
 std::vector<std::string>& Log();
+// The log less the lines that start with `prefix` (say, "Debug WARNING: texture"
+// for effects whose textures cannot load without GL).
+std::vector<std::string> LogWithout(const std::string& prefix);
 // The counters: performance counter ticks and milliseconds since Init.
 void SetCounter(std::int64_t ticks);
 void SetTickCount(std::uint32_t milliseconds);

@@ -220,6 +220,7 @@ class ShowRunTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
     // The show's scenes: the show's scene effects do not load without them.
+    // (Textures cannot load without GL: the effects only warn about them.)
     std::system(("ln -s " GRELBIT_TEST_SHOW_DIR "/res/*.3ds '" + dir_ + "/'").c_str());
     rootArg_ = dir_;
   }
@@ -257,7 +258,7 @@ TEST_F(ShowRunTest, MissingMusicGivesOneFrameAndANormalEnd) {
       "SwapBuffers",  // the black frame while loading
       "SwapBuffers",  // the one frame
       "DeleteGLContext"};
-  EXPECT_EQ(sys::null::Log(), expected);
+  EXPECT_EQ(sys::null::LogWithout("Debug WARNING: texture"), expected);
 }
 
 TEST_F(ShowRunTest, MissingMusicSaysWhereItWasLookedFor) {

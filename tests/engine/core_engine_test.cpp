@@ -39,6 +39,7 @@ class EngineTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
     // The show's scenes: the show's scene effects do not load without them.
+    // (Textures cannot load without GL: the effects only warn about them.)
     std::system(("ln -s " GRELBIT_TEST_SHOW_DIR "/res/*.3ds '" + dir_ + "/'").c_str());
     XF_SetSearchPath(dir_.c_str());
     sys::null::Log().clear();
@@ -76,7 +77,7 @@ TEST_F(EngineTest, StartFrameAndEscapeStopSequence) {
   engine.Idle();
   ASSERT_EQ(engine.state, Running);
   EXPECT_EQ(engine.music->State(), MusicPlayer::Playing);
-  EXPECT_EQ(sys::null::Log(), (std::vector<std::string>{"CreateGLContext 16/16",
+  EXPECT_EQ(sys::null::LogWithout("Debug WARNING: texture"), (std::vector<std::string>{"CreateGLContext 16/16",
                                                         "SetWindowMode windowed 640x480", "SwapBuffers"}));
   engine.Idle();
   EXPECT_EQ(engine.state, Running);
@@ -172,7 +173,7 @@ TEST_F(EngineTest, ModeChangeIsAskedOnlyFullscreenAndUndoneOnClose) {
   engine.Idle();
   engine.state = Stopping;
   engine.Idle();
-  EXPECT_EQ(sys::null::Log(),
+  EXPECT_EQ(sys::null::LogWithout("Debug WARNING: texture"),
             (std::vector<std::string>{"ChangeDisplayMode 640x480@85", "CreateGLContext 16/16",
                                       "SetWindowMode fullscreen 640x480", "SwapBuffers", "RestoreDisplayMode",
                                       "DeleteGLContext"}));
