@@ -2,17 +2,27 @@
 # A contact sheet of the show: single frames rendered by the show itself
 # (its -frames output) at chosen music positions, in one PNG.
 #
-#   scripts/contact_sheet.sh OUT.png [POSITION...]
+#   scripts/contact_sheet.sh [-c COLUMNS] [-s WIDTHxHEIGHT] OUT.png [POSITION...]
 #
 # POSITION is order:row ("12:16") or seconds ("5.5"), as the show's -frames
 # option takes them. Without positions: one frame every order of the song,
 # at row 16 (0.68 s into the order, when a flash on its row 0 has faded).
+# Tiles are 160x120, 8 to a row, unless -s and -c say otherwise; OUT's
+# extension chooses the format (the scene previews: -c 4 -s 288x216 x.jpg).
 # Builds the show and its data into build/ when build/show is missing.
 # Needs ImageMagick; no display (the show renders offscreen).
 set -eu
-usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,13s/^# \{0,1\}//p' "$0"; }
+COLUMNS=8 SIZE=160x120
+while [ $# -gt 0 ]; do
+  case $1 in
+    -h | --help) usage; exit 0 ;;
+    -c) COLUMNS=${2:?-c needs a number}; shift 2 ;;
+    -s) SIZE=${2:?-s needs WIDTHxHEIGHT}; shift 2 ;;
+    *) break ;;
+  esac
+done
 [ $# -ge 1 ] || { usage >&2; exit 2; }
-case $1 in -h | --help) usage; exit 0 ;; esac
 OUT=$1
 shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,5 +61,7 @@ done < <(tr '\r' '\n' <"$WORK/log" | sed -n 's/^capture: frame [0-9]* ([0-9.]* s
 [ ${#args[@]} -gt 0 ] || { echo "contact_sheet: no frame was written" >&2; tail -5 "$WORK/log" >&2; exit 1; }
 fontargs=()
 [ -n "$font" ] && fontargs=(-font "$font" -pointsize 11 -fill '#d0d0d0')
-montage "${fontargs[@]}" "${args[@]}" -tile 8x -geometry 160x120+3+3 -background '#202020' -depth 8 "$OUT"
+mkdir -p "$(dirname "$OUT")"
+montage "${fontargs[@]}" "${args[@]}" -tile "${COLUMNS}x" -geometry "$SIZE+3+3" -background '#202020' -depth 8 \
+  -quality 90 "$OUT"
 echo "contact_sheet: $OUT"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/png_decode.h"
-#include "engine/texture.h"
+#include "texture/png_decode.h"
+#include "texture/texture.h"
 #include "platform/system.h"
 #include "vfs/xfile.h"
 

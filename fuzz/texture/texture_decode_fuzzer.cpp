@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/png_decode.h"
+#include "texture/png_decode.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/options.h"
+#include "services/options.h"
 
 namespace {
 

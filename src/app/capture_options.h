@@ -27,7 +27,7 @@ struct CaptureSettings {
   bool stats = false;
 };
 
-// Reads the options of the running process (app/options.h). False with a
+// Reads the options of the running process (services/options.h). False with a
 // one-line reason in `error` for a value that does not parse: a missing or
 // empty value, an fps of 0, above 1000 or with a denominator above 1000000,
 // an unparsable frame, or a -capture file that cannot hold picture and sound

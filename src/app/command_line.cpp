@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "app/options.h"
-#include "vfs/ascii_case.h"
+#include "services/options.h"
+#include "services/ascii_case.h"
 
 const OptionDescription kShowOptions[] = {
     {"nofs", nullptr, "play in a 640x480 window instead of fullscreen"},

@@ -6,9 +6,9 @@
 
 #include "app/capture.h"
 #include "app/command_line.h"
-#include "app/options.h"
-#include "app/report.h"
-#include "app/shell_state.h"
+#include "services/options.h"
+#include "services/report.h"
+#include "services/shell_state.h"
 #include "app/window_icon.h"
 #include "engine/engine.h"
 #include "platform/audio_library.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/png_decode.h"
+#include "texture/png_decode.h"
 #include "vfs/xfile.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // 16 bits and are always compared signed, so -1 lies below every position.
 #include <cstdint>
 
-#include "app/result_code.h"
+#include "services/result_code.h"
 
 using MusicPosition = std::int32_t;
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "demo/scene_effect_support.h"
-#include "engine/texture.h"
+#include "texture/texture.h"
 
 namespace {
 

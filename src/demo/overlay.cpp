@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/texture.h"
+#include "texture/texture.h"
 #include "platform/system.h"
 
 GLuint LoadOverlayTexture(const char* fileName, int alphaMode) {

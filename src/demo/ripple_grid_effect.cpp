@@ -118,21 +118,9 @@ void RippleGridEffect::DrawStrips(bool alongRows) const {
   const GLfloat* sheetColour = variant == Fogged ? kFogBlue : kWhite;
   for (int line = 0; line < GridSize; ++line) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, echoColour);
-    glBegin(GL_LINE_STRIP);
-    for (int n = 0; n < GridSize; ++n) {
-      const GridVertex& v = alongRows ? grid[line][n] : grid[n][line];
-      glNormal3f(v.nx, v.ny, v.nz);
-      glVertex3f(v.x, v.y, 0.5f * v.z);
-    }
-    glEnd();
+    DrawGridLine(grid, line, alongRows, 0.5f);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, sheetColour);
-    glBegin(GL_LINE_STRIP);
-    for (int n = 0; n < GridSize; ++n) {
-      const GridVertex& v = alongRows ? grid[line][n] : grid[n][line];
-      glNormal3f(v.nx, v.ny, v.nz);
-      glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
+    DrawGridLine(grid, line, alongRows, 1.0f);
   }
 }
 

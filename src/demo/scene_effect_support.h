@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/result_code.h"
+#include "services/result_code.h"
 #include "scene3ds/scene_library.h"
 
 // Loads `file` into a new scene record of `library` (which then holds it as

@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "engine/texture.h"
+#include "texture/texture.h"
 
 namespace {
 

@@ -93,15 +93,7 @@ void WaveGridEffect::Draw() {
 }
 
 void WaveGridEffect::DrawStrips(bool alongRows) const {
-  for (int line = 0; line < GridSize; ++line) {
-    glBegin(GL_LINE_STRIP);
-    for (int n = 0; n < GridSize; ++n) {
-      const GridVertex& v = alongRows ? grid[line][n] : grid[n][line];
-      glNormal3f(v.nx, v.ny, v.nz);
-      glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-  }
+  for (int line = 0; line < GridSize; ++line) DrawGridLine(grid, line, alongRows, 1.0f);
 }
 
 Effect* CreateWaveGrid() { return new (std::nothrow) WaveGridEffect(); }

@@ -1,5 +1,7 @@
 #include "demo/wire_grid.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 void ResetGrid(Grid* grid) {
@@ -27,4 +29,14 @@ void SetGridNormal(GridVertex* vertex, float h, float hx, float hy) {
   vertex->nx = nx;
   vertex->ny = ny;
   vertex->nz = nz;
+}
+
+void DrawGridLine(const Grid& grid, int line, bool alongRows, float heightScale) {
+  glBegin(GL_LINE_STRIP);
+  for (int n = 0; n < GridSize; ++n) {
+    const GridVertex& v = alongRows ? grid[line][n] : grid[n][line];
+    glNormal3f(v.nx, v.ny, v.nz);
+    glVertex3f(v.x, v.y, heightScale * v.z);
+  }
+  glEnd();
 }

@@ -31,3 +31,7 @@ void ResetGrid(Grid* grid);
 // (along y) into `vertex`. The z component before scaling is 1, so the
 // vector never has zero length.
 void SetGridNormal(GridVertex* vertex, float h, float hx, float hy);
+
+// One grid line as a GL line strip with its normals: row `line` when
+// `alongRows`, else column `line`, heights scaled by `heightScale`.
+void DrawGridLine(const Grid& grid, int line, bool alongRows, float heightScale);

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <new>
 
-#include "app/report.h"
-#include "app/shell_state.h"
+#include "services/report.h"
+#include "services/shell_state.h"
 #include "demo/timeline.h"
 #include "engine/frame_timer.h"
 #include "engine/gl_display.h"
 #include "engine/music_player.h"
-#include "engine/texture.h"
+#include "texture/texture.h"
 #include "platform/audio_library.h"
 #include "vfs/xfile.h"
 

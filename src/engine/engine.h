@@ -12,7 +12,7 @@
 // idle call in Stopping (the loop may give one after the quit) does nothing.
 #include <cstdint>
 
-#include "app/result_code.h"
+#include "services/result_code.h"
 #include "demo/effect.h"
 #include "engine/stage.h"
 

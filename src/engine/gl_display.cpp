@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/report.h"
+#include "services/report.h"
 
 void SetPerspectiveProjection(int width, int height) {
   glMatrixMode(GL_PROJECTION);

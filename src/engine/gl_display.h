@@ -8,7 +8,7 @@
 // does that): a display-mode result (-2 no such mode, ...) or one of the
 // ResultNoPixelFormat..ResultContextNotCurrent codes. Close is safe to call
 // on a display that was never opened, and twice.
-#include "app/result_code.h"
+#include "services/result_code.h"
 #include "platform/system.h"
 
 // `fullscreen` values of Open: a window, a change to the exact screen mode,

@@ -12,7 +12,7 @@
 // BASS_ChannelIsActive on Handle().
 #include <cstdint>
 
-#include "app/result_code.h"
+#include "services/result_code.h"
 #include "platform/audio_library.h"
 
 class MusicPlayer {

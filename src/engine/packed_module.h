@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/result_code.h"
+#include "services/result_code.h"
 
 constexpr char PackedModuleMagic[6] = {'P', 'F', 'A', 'R', 'C', '1'};
 constexpr std::uint32_t PackedModuleHeaderSize = 14;

@@ -114,7 +114,7 @@ void PostQuitMessage(int exitStatus);
 void PostMessage(const Message& message);
 
 // --- Display modes -----------------------------------------------------------
-// Results use the display-mode change values of app/result_code.h:
+// Results use the display-mode change values of services/result_code.h:
 // 0 changed, -2 no such mode (also when the change seemed to succeed but the
 // screen kept another size), -1 the change failed.
 int ChangeDisplayMode(WindowHandle window, int width, int height, int refreshHz);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "vfs/ascii_case.h"
+#include "services/ascii_case.h"
 #include "vfs/host_file.h"
 
 namespace {

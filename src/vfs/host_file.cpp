@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vfs/ascii_case.h"
+#include "services/ascii_case.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/options.h"
+#include "services/options.h"
 #include "vfs/xfile.h"
 
 namespace {

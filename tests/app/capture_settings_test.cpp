@@ -8,7 +8,7 @@
 #include "app/capture_options.h"
 #include "app/capture_output.h"
 #include "app/frame_stats.h"
-#include "app/options.h"
+#include "services/options.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/report.h"
+#include "services/report.h"
 #include "app/shell.h"
-#include "app/shell_state.h"
+#include "services/shell_state.h"
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
 #include "platform/system_null.h"
@@ -82,7 +82,7 @@ class ShellTest : public ::testing::Test {
 
 }  // namespace
 
-#include "app/options.h"
+#include "services/options.h"
 
 namespace {
 

@@ -17,9 +17,13 @@ ln -s "$(dirname "$GRELBIT")"/res/*.3ds "$WORK/run/res/"
 "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 7 255 || fail "cannot make the test music"
 SONG_FRAMES_30=132   # ceil(4.3988 s * 30)
 
+# The search path ends after run/res (the trailing ';'): the test's own music,
+# then only the scenes linked into run/res. The effects' textures are not
+# found, so the pictures and the logo leave the background in view; the
+# effects only warn about them.
 capture() {  # capture STDERR-NAME ARGS...
   local name=$1; shift
-  (cd "$WORK/run" && env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$WORK/music" "$@" 2>"$WORK/$name")
+  (cd "$WORK/run" && env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -rootpath "$WORK/music;res;" "$@" 2>"$WORK/$name")
 }
 
 within_one() { local d=$(( $1 - $2 )); d=${d#-}; [ "$d" -le 1 ]; }

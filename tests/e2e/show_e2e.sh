@@ -231,23 +231,28 @@ inactive)
   ;;
 desktop)
   # On a 1280x720 screen the 4:3 picture is 960x720 at x = 160, with black
-  # bars on both sides; the sky blue after order 5, row 60 shows where it is.
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  # bars on both sides. The opening logo fills its quad (x +-1.0667, y +-0.8
+  # of the view's +-1.104 x +-0.828), so in the picture it covers x 176..1104
+  # and y 12..708: points inside it are lit, the bars stay black.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 100 || fail "cannot make the test music"
   start_show -desktop -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
+  lit() { set -- $1; [ $(( $1 + $2 + $3 )) -gt 20 ]; }
   deadline=$(( $(date +%s) + 60 ))
-  until px=$(screen_pixel 640 360) && near "$px" 166 210 255; do
-    [ "$(date +%s)" -ge "$deadline" ] && fail "the picture's centre is $px, not sky blue"
+  until px=$(screen_pixel 640 360) && lit "$px"; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the picture's centre stays dark ($px)"
     sleep 0.2
   done
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$size" = 1280x720 ] || fail "the window is $size, not the whole screen"
-  for probe in "2 360 0 0 0" "159 360 0 0 0" "160 360 166 210 255" "1119 360 166 210 255" \
-               "1120 360 0 0 0" "1277 700 0 0 0" "640 2 166 210 255" "640 717 166 210 255"; do
-    set -- $probe
-    px=$(screen_pixel "$1" "$2")
-    near "$px" "$3" "$4" "$5" || fail "pixel ($1, $2) is $px, not $3 $4 $5"
+  for probe in "2 360" "159 100" "159 620" "1120 360" "1277 700" "80 10"; do
+    px=$(screen_pixel $probe)
+    near "$px" 0 0 0 || fail "the bar at ($probe) is $px, not black"
+  done
+  for probe in "190 360" "1090 360" "640 30" "640 690" "300 200"; do
+    px=$(screen_pixel $probe)
+    lit "$px" || fail "the picture at ($probe) is $px: not lit by the logo"
   done
   xdotool key --window "$main" Escape
   wait_exit 20

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
+#include "services/shell_state.h"
 #include "demo/timeline.h"
 #include "engine/engine.h"
 #include "engine/frame_timer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "services/options.h"
 #include "vfs/archive.h"
 #include "vfs/xfile.h"
 #include "vfs_fixture.h"

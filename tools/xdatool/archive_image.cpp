@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vfs/ascii_case.h"
+#include "services/ascii_case.h"
 #include "vfs/xda_format.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The loader's pure steps, by tables of hand-checked values.
-#include "engine/texture_image.h"
+#include "texture/texture_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/png_decode.h"
+#include "texture/png_decode.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/texture_image.h"
+#include "texture/texture_image.h"
 
 // libpng reports errors by longjmp to the recovery point set in DecodeRows.
 // Everything that must be freed on that path lives in a DecodeState owned by

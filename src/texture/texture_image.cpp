@@ -1,4 +1,4 @@
-#include "engine/texture_image.h"
+#include "texture/texture_image.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // PNG decoding for the texture loader, kept apart from OpenGL: bytes come in
 // through a read callback, an image ready for upload comes out. The GL side
-// (engine/texture.h) only uploads what this produces.
+// (texture/texture.h) only uploads what this produces.
 //
 // What it does with a file, in the order the loader needs:
 //   - gray and gray+alpha become RGB(A); 1/2/4-bit samples become 8 bits and

@@ -2,7 +2,7 @@
 // The texture loader: every picture of the show reaches OpenGL through
 // LoadTexture. A load creates a texture object with the given wrap and
 // filters, decodes the PNG found along the file system's search path
-// (engine/png_decode.h does the decoding, apart from GL), applies the texture
+// (texture/png_decode.h does the decoding, apart from GL), applies the texture
 // gamma, resamples to power-of-two sides the driver accepts and uploads the
 // image as a colour-index texture (where the driver has
 // GL_EXT_paletted_texture), as RGB/RGBA, or as RGBA with a computed alpha.
@@ -20,7 +20,7 @@ struct TextureInfo {
 // level: >= 0 upload into that level only; -1 the whole mipmap chain by 2x2
 // averaging; -2 the chain by taking each block's top-left pixel.
 // alphaMode: -1 drop the file's alpha, -2 keep it, -3 and 0..7 compute it from
-// the colour (engine/texture_image.h has the table).
+// the colour (texture/texture_image.h has the table).
 // Returns the texture name, left bound to GL_TEXTURE_2D, or 0 on any failure:
 // no texture name, file not found, not a PNG, a damaged or oversized file, an
 // invalid level or alpha mode, a palette size the colour-index path cannot

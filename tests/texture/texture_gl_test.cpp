@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/options.h"
-#include "engine/texture.h"
+#include "services/options.h"
+#include "texture/texture.h"
 #include "platform/system.h"
 #include "texture_png_writer.h"
 #include "vfs/xfile.h"

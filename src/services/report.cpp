@@ -1,7 +1,7 @@
 // Reports: the fixed message table, the report format and the two dialogs.
 // The dialog is modal and blocks the thread; events that arrive meanwhile stay
 // queued and reach the window procedure after it is dismissed.
-#include "app/report.h"
+#include "services/report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "app/options.h"
+#include "services/options.h"
 
-#include "vfs/ascii_case.h"
+#include "services/ascii_case.h"
 
 namespace {
 

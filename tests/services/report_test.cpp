@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/report.h"
+#include "services/report.h"
 #include "platform/system_null.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/png_decode.h"
+#include "texture/png_decode.h"
 #include "texture_png_writer.h"
 
 namespace {

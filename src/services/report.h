@@ -8,7 +8,7 @@
 // modal dialog when one can be shown. A Warning then returns to the caller; a
 // Critical report requests the end of the program with exit status 1, also
 // when no dialog could be shown (a failure must never end as a success).
-#include "app/result_code.h"
+#include "services/result_code.h"
 
 enum ReportKind { Warning = 0, Critical = 1 };
 

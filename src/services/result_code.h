@@ -1,7 +1,7 @@
 #pragma once
 // Result codes in the HRESULT manner: a signed 32-bit value, negative means
 // failure, zero or positive means success. Callers test only the sign; the
-// report channel (app/report.h) turns a code into the user's message.
+// report channel (services/report.h) turns a code into the user's message.
 #include <cstdint>
 
 using ResultCode = std::int32_t;

@@ -1,4 +1,4 @@
-#include "engine/texture.h"
+#include "texture/texture.h"
 
 #include <GL/glext.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "app/options.h"
-#include "engine/png_decode.h"
-#include "engine/texture_image.h"
+#include "services/options.h"
+#include "texture/png_decode.h"
+#include "texture/texture_image.h"
 #include "platform/system.h"
 #include "vfs/xfile.h"
 
