@@ -154,7 +154,10 @@ for what in ${FRAMES//,/ }; do [ -f "$(f "$what")" ] || die "frame $what was not
 
 # Logo: just before 23.5 s the fade has nearly reached black; after it the
 # logo is gone.
-n=$(count_near "$(f 23.45)" 0 0 0 6 "${BORDER[@]}" "0 0" "0.5 0.3" "-0.5 -0.3")
+# The plain wire grid runs over the whole view then; a median filter takes
+# its one-pixel lines out and leaves the faded logo beneath them.
+convert "$(f 23.45)" -statistic Median 9x9 "$WORK/logo_end.png"
+n=$(count_near "$WORK/logo_end.png" 0 0 0 6 "${BORDER[@]}" "0 0" "0.5 0.3" "-0.5 -0.3")
 [ "$n" -ge 8 ] || fail "at 23.45 s (fade 0.02) the frame is not black ($n of 11)"
 n=$(count_near "$(f 23.6)" $SKY 2 "${BORDER[@]}")
 [ "$n" -ge 6 ] || fail "after 23.5 s the logo is still there ($n of 8 border points sky blue)"

@@ -47,8 +47,10 @@ seconds() { awk -v n="$1" 'BEGIN { printf "%.6f", n / 30 }'; }
 #           24 of each other, neither dark nor white
 #   red:    the camera scene's reddish gates (makai1.png under a reddish material)
 #   object: anything that is not the sky-blue background
+# With MEASURE_FILTER="-statistic Median 9x9" the wire grids' one-pixel
+# lines drop out first and only solid shapes are measured.
 measure() {
-  convert "$1" -depth 8 txt:- | awk -F'[,:() ]+' -v class="$2" -v x0="${3:-0}" -v y0="${4:-0}" \
+  convert "$1" ${MEASURE_FILTER:-} -depth 8 txt:- | awk -F'[,:() ]+' -v class="$2" -v x0="${3:-0}" -v y0="${4:-0}" \
     -v x1="${5:-639}" -v y1="${6:-479}" '
     NR == 1 { next }
     {
@@ -79,19 +81,26 @@ hedra)
   # Left (x -0.2) from order 10 to 14, row 0; right (x +0.2) after; from
   # order 15, row 32 it slides right at 20 / 17.784 units a second.
   render shots 10:8,13:56,14:12,15:32,15:38,15:63
+  # Measured in a box around the expected place: the grey and white lines of
+  # the receding wire grid and the bars cross the view at 10:8, and within a
+  # box centred on the expected place they pull the centre nowhere.
   for cue in "10 8 -0.2" "13 56 -0.2" "14 12 0.2" "15 32 0.2"; do
     set -- $cue
-    m=$(measure "$(file_at shots $1 $2)" grey)
-    above "$(field "$m" 1)" 20000 || fail "$1:$2: the polyhedron is missing ($m)"
     want=$(awk -v x="$3" 'BEGIN { print 320 + 289.7 * x }')
+    m=$(measure "$(file_at shots $1 $2)" grey "$(awk -v w="$want" 'BEGIN { print int(w - 130) }')" 130 \
+          "$(awk -v w="$want" 'BEGIN { print int(w + 130) }')" 390)
+    above "$(field "$m" 1)" 20000 || fail "$1:$2: the polyhedron is missing ($m)"
     near "$(field "$m" 3)" "$want" 15 || fail "$1:$2: centre at x $(field "$m" 3), not $want"
     near "$(field "$m" 4)" 260.3 15 || fail "$1:$2: centre at y $(field "$m" 4), not 260"
   done
   t0=$(index_at shots 15 32) t1=$(index_at shots 15 38)
   want=$(awk -v d="$((t1 - t0))" 'BEGIN { print 320 + 289.7 * (0.2 + d / 30 * 20 / 17.784) }')
-  m=$(measure "$(file_at shots 15 38)" grey)
+  m=$(measure "$(file_at shots 15 38)" grey "$(awk -v w="$want" 'BEGIN { print int(w - 130) }')" 130 \
+        "$(awk -v w="$want" 'BEGIN { print int(w + 130) }')" 390)
   near "$(field "$m" 3)" "$want" 20 || fail "15:38: sliding centre at x $(field "$m" 3), not $want"
-  m=$(measure "$(file_at shots 15 63)" grey)
+  # Where it was, clear of the bars' grey bands (a row near the top and a
+  # column at the left): nothing grey is left.
+  m=$(measure "$(file_at shots 15 63)" grey 160 130 639 390)
   above 1500 "$(field "$m" 1)" || fail "15:63: the polyhedron has not left the view ($m)"
   ;;
 makai)
@@ -130,6 +139,9 @@ group)
   # deep in fog) after 1 s; after 2.1 s nothing is left.
   g=$(index_at shots 48 0)
   render away "$(seconds $((g - 120))),$(seconds $((g + 30))),$(seconds $((g + 63)))"
+  # The fogged wire grid runs from order 48 over the whole view: only solid
+  # shapes count here.
+  export MEASURE_FILTER="-statistic Median 9x9"
   before=$(measure "$(printf "%s/away/frame_%06d.png" "$WORK" $((g - 120)))" object)
   flying=$(measure "$(printf "%s/away/frame_%06d.png" "$WORK" $((g + 30)))" object)
   gone=$(measure "$(printf "%s/away/frame_%06d.png" "$WORK" $((g + 63)))" object)
