@@ -14,6 +14,8 @@ std::intptr_t Procedure(sys::WindowHandle window, std::uint32_t id, std::uintptr
 
 BenchDisplay::BenchDisplay() {
   sys::SetDialogsEnabled(false);
+  // Frames are timed, not shown: a swap must not wait for the refresh.
+  sys::SetVsync(false);
   if (!sys::Init()) return;
   sys::WindowHandle window = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, Procedure);
   if (window == nullptr) return;
