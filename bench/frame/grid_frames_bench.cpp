@@ -120,10 +120,13 @@ void BM_ShowFrameWithGrid(benchmark::State& state) {
     return;
   }
   std::vector<double> milliseconds;
-  float time = 0.0f;
+  // The show time that goes with the position, so that only the effects of
+  // that moment run (the logo, bound to show time, is long over by 6:0 + 7 s).
+  const float startSeconds = static_cast<float>((start >> 16) * 64 + (start & 0xFFFF)) * SecondsPerOrder / 64.0f;
+  float time = startSeconds;
   for (auto _ : state) {
     auto begin = std::chrono::steady_clock::now();
-    timeline.Update(time, PositionAfter(start, time));
+    timeline.Update(time, PositionAfter(start, time - startSeconds));
     timeline.Draw();
     glFinish();
     SharedDisplay().display.Swap();
