@@ -353,9 +353,10 @@ bool BuildScenes(const std::vector<Command>& commands, std::vector<BuiltScene>* 
       if (!(first >= 0 && first < last && last <= 65535) || first != std::floor(first) ||
           last != std::floor(last)) {
         r.Fail("the segment must be whole frames, 0 <= first < last <= 65535");
+      } else {
+        scene.desc.startFrame = static_cast<std::uint32_t>(first);
+        scene.desc.endFrame = static_cast<std::uint32_t>(last);
       }
-      scene.desc.startFrame = static_cast<std::uint32_t>(first);
-      scene.desc.endFrame = static_cast<std::uint32_t>(last);
       scenes->push_back(scene);
       builders.emplace_back(&scenes->back());
     } else if (scenes->empty()) {
