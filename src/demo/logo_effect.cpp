@@ -4,6 +4,7 @@
 
 #include "demo/overlay.h"
 #include "demo/random.h"
+#include "demo/sprite_cover.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ Effect* CreateLogoEffect() { return new (std::nothrow) LogoEffect; }
 ResultCode LogoEffect::Load() {
   logoTexture = LoadOverlayTexture("vtl_logo.png", DropImageAlpha);
   circleTexture = LoadOverlayTexture("circle.png", KeepImageAlpha);
+  circleCover = MeasureTextureCover(circleTexture);
   loaded = true;
 
   circles.assign(LogoCircleCount, CircleSprite{});
@@ -84,7 +86,7 @@ void LogoEffect::Draw() {
       glPushMatrix();
       glTranslatef(circle.x, circle.y, 0.0f);
       glScalef(circle.size, circle.size, 1.0f);
-      DrawTexturedQuad(0.3f, 0.3f);
+      DrawSpriteCover(circleCover, 0.3f, 0.3f);  // the quad, less what cannot change
       glPopMatrix();
     }
   }

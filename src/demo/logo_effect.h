@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 
 #include "demo/effect.h"
+#include "demo/sprite_cover.h"
 
 struct CircleSprite {
   float x;
@@ -43,6 +44,7 @@ class LogoEffect : public Effect {
   GLuint circleTexture = 0;
   float fade = 1.0f;                  // brightness factor, 1 = full
   std::vector<CircleSprite> circles;  // LogoCircleCount once loaded
+  SpriteCover circleCover;            // the part of a circle quad that can change the picture
 };
 
 // The timeline's creator: a new LogoEffect, or null when memory runs out.

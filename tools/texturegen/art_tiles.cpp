@@ -50,15 +50,16 @@ Canvas PaintGlow(int size) {
   Paint(&canvas, 3, [&](float x, float y) {
     const float u = (x / size - 0.5f) * 2, v = (y / size - 0.5f) * 2;
     const float r = std::sqrt(u * u + v * v);
-    // A bright ring with a soft halo and a faint core, on opaque black. The
-    // show multiplies the logo by (this colour + 1), whatever the alpha, so
-    // black, not transparency, is what leaves the logo unchanged around the
-    // ring; a transparent surround would let the current colour in instead.
-    const float ring = std::exp(-std::pow((r - 0.62f) / 0.13f, 2.0f));
-    const float halo = std::exp(-r * r * 3.0f) * 0.35f;
-    const float strength = Clamp01((ring + halo) * (1.0f - SmoothStep(0.85f, 1.0f, r)));
+    // A thin bright ring on opaque black. The show multiplies the logo by
+    // (this colour + 1), whatever the alpha, so black, not transparency, is
+    // what leaves the logo unchanged inside and around the ring; a
+    // transparent surround would let the current colour in instead. The ring
+    // ends in exact black a little way out on both sides, so that the show
+    // can leave the black parts of the quad undrawn.
+    const float d = std::fabs(r - 0.62f);
+    const float ring = std::exp(-std::pow(d / 0.045f, 2.0f)) * (1.0f - SmoothStep(0.07f, 0.1f, d));
     Colour c = Mix(Show::Sky, Show::Gold, Clamp01(ring * 1.2f));
-    c = Scale(c, 0.55f * strength);  // brightening the logo: keep it gentle
+    c = Scale(c, 0.7f * ring);  // brightening the logo: keep it gentle
     c.a = 1.0f;
     return c;
   });
