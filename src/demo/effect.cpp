@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 Effect::Effect() {
   SetTiming(0.0f, Forever, 30.0f);
   previousPosition = 0;
@@ -65,4 +68,15 @@ float WrapFrame(float frame, float period) {
   if (!(period > 0.0f) || !(frame > period)) return frame;
   float rest = std::fmod(frame, period);
   return rest == 0.0f ? period : rest;
+}
+
+void WarmUpDraw(Effect* effect) {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+  effect->Draw();
+  glPopMatrix();
+  glPopAttrib();
 }

@@ -55,3 +55,10 @@ float EffectFraction(const Effect& effect);
 
 // Subtracts `period` while the frame is greater, leaving a value in (0, period].
 float WrapFrame(float frame, float period);
+
+// Draws the effect once, at load time, under the Timeline's camera and with
+// every GL attribute and matrix restored afterwards. A software renderer
+// compiles its pipeline for each new combination of state at the first draw
+// that uses it; drawing once while loading moves that cost out of the show's
+// frames. What is drawn goes to the back buffer, which the next frame clears.
+void WarmUpDraw(Effect* effect);

@@ -32,7 +32,7 @@ ResultCode GroupSceneEffect::Load() {
     textures[i] = LoadTexture(files[i], -1, -1, nullptr, GL_REPEAT, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST);
   }
   loaded = true;
-  WarmUpDraw([](void* self) { static_cast<GroupSceneEffect*>(self)->Draw(); }, this);
+  WarmUpDraw(this);
   return S_OK;
 }
 

@@ -44,7 +44,7 @@ ResultCode HedraEffect::Load() {
   glDisable(GL_NORMALIZE);
   glEndList();
   loaded = true;
-  WarmUpDraw([](void* self) { static_cast<HedraEffect*>(self)->Draw(); }, this);
+  WarmUpDraw(this);
   return S_OK;
 }
 

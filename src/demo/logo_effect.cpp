@@ -31,6 +31,9 @@ ResultCode LogoEffect::Load() {
     circle.x = RandomCircleCoordinate();
     circle.y = RandomCircleCoordinate();
   }
+  fade = 0.5f;  // the first frames are drawn fading in
+  WarmUpDraw(this);
+  fade = 1.0f;
   return 0;
 }
 

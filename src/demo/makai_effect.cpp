@@ -45,9 +45,9 @@ ResultCode MakaiEffect::Load() {
   loaded = true;
   // Both ways the scene is drawn: clear, and in fog.
   fog = true;
-  WarmUpDraw([](void* self) { static_cast<MakaiEffect*>(self)->Draw(); }, this);
+  WarmUpDraw(this);
   fog = false;
-  WarmUpDraw([](void* self) { static_cast<MakaiEffect*>(self)->Draw(); }, this);
+  WarmUpDraw(this);
   step = 0;
   return S_OK;
 }

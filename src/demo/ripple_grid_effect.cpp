@@ -53,6 +53,7 @@ ResultCode RippleGridEffect::Load() {
     bump.amplitudeX = 0.4f;
     bump.amplitudeY = 0.4f;
   }
+  WarmUpDraw(this);  // the flat sheet, lit (and fogged) as the show draws it
   return 0;
 }
 

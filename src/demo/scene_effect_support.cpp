@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include <GL/glu.h>
 
 #include "platform/system.h"
 
@@ -97,15 +96,4 @@ char PictureDigit(const Scene& scene, const Mesh& mesh) {
     return name[5];
   }
   return 0;
-}
-
-void WarmUpDraw(void (*draw)(void* effect), void* effect) {
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  gluLookAt(0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
-  draw(effect);
-  glPopMatrix();
-  glPopAttrib();
 }

@@ -36,13 +36,6 @@ void RotateByOrientation(const Quaternion& rotation);
 // mapping, vertex normal and position.
 void DrawMeshTriangles(const Mesh& mesh);
 
-// Runs `draw` once, at load time, under the Timeline's camera and with every
-// GL attribute and matrix restored afterwards. A software renderer compiles
-// its pipeline for each new combination of state at the first draw that uses
-// it; drawing once while loading moves that cost out of the show's frames.
-// What is drawn goes to the back buffer, which the next frame clears.
-void WarmUpDraw(void (*draw)(void* effect), void* effect);
-
 // The digit character of a mesh's picture: the sixth character of the texture
 // map's file name of the material of the mesh's first face, or 0 when the mesh
 // has no faces, the face no material record, the material no texture map, or

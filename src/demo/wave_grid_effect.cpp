@@ -23,6 +23,7 @@ WaveGridEffect::WaveGridEffect() { ResetGrid(&grid); }
 ResultCode WaveGridEffect::Load() {
   amplitude = 0.0f;
   step = 0;
+  WarmUpDraw(this);
   return 0;
 }
 
