@@ -74,6 +74,11 @@ void GroupSceneEffect::Update(float time, MusicPosition now) {
   }
 }
 
+GLuint GroupSceneEffect::PictureFor(const Mesh& mesh, GLuint previous) const {
+  const char digit = PictureDigit(*scene_, mesh);
+  return digit >= '1' && digit <= '3' ? textures[digit - '1'] : previous;
+}
+
 int GroupSceneEffect::TextureChoices(GLuint* choices, int capacity) const {
   if (scene_ == nullptr) return 0;
   // No picture until a mesh names one; a mesh that names none keeps the
@@ -84,8 +89,7 @@ int GroupSceneEffect::TextureChoices(GLuint* choices, int capacity) const {
     if (entry->kind != WorldMesh) continue;
     const Mesh& mesh = *static_cast<const Mesh*>(entry->record);
     if (mesh.vertexCount < 1) continue;
-    const char digit = PictureDigit(*scene_, mesh);
-    if (digit >= '1' && digit <= '3') chosen = textures[digit - '1'];
+    chosen = PictureFor(mesh, chosen);
     if (count < capacity) choices[count] = chosen;
     ++count;
   }
@@ -116,8 +120,7 @@ void GroupSceneEffect::Draw() {
     if (entry->kind != WorldMesh) continue;
     const Mesh& mesh = *static_cast<const Mesh*>(entry->record);
     if (mesh.vertexCount < 1) continue;
-    const char digit = PictureDigit(*scene_, mesh);
-    if (digit >= '1' && digit <= '3') chosen = textures[digit - '1'];
+    chosen = PictureFor(mesh, chosen);
     glBindTexture(GL_TEXTURE_2D, chosen);
     glPushMatrix();
     glTranslatef(mesh.position.x, mesh.position.y, mesh.position.z);

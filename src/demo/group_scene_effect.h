@@ -45,6 +45,9 @@ class GroupSceneEffect : public Effect {
   int TextureChoices(GLuint* choices, int capacity) const;
 
  private:
+  // The picture a mesh names by its digit, or `previous` when it names none.
+  GLuint PictureFor(const Mesh& mesh, GLuint previous) const;
+
   std::unique_ptr<SceneLibrary> library_;
   Scene* scene_ = nullptr;
   Mesh* group_ = nullptr;  // "Group01" in scene_

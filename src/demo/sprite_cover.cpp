@@ -31,19 +31,20 @@ void Corner(float u, float v, float halfWidth, float halfHeight) {
   glVertex3f(halfWidth * u, halfHeight * v, 0.0f);
 }
 
-// A closed band between two shapes around the centre, as one quad strip
-// going counter-clockwise from the inner shape to the outer one, so that the
-// back-face culling keeps it. The last step repeats the first corners, so the
-// band closes exactly.
-template <typename Inner, typename Outer>
-void Band(int steps, Inner inner, Outer outer, float halfWidth, float halfHeight) {
+struct Point {
+  float u, v;
+};
+
+// A closed band between two outlines of `corners` points each, as one quad
+// strip going counter-clockwise from the inner outline to the outer one, so
+// that the back-face culling keeps it. The last step repeats the first
+// corners, so the band closes exactly.
+void Band(const Point* inner, const Point* outer, int corners, float halfWidth, float halfHeight) {
   glBegin(GL_QUAD_STRIP);
-  for (int step = 0; step <= steps; ++step) {
-    float u, v;
-    inner(step % steps, &u, &v);
-    Corner(u, v, halfWidth, halfHeight);
-    outer(step % steps, &u, &v);
-    Corner(u, v, halfWidth, halfHeight);
+  for (int step = 0; step <= corners; ++step) {
+    const int i = step % corners;
+    Corner(inner[i].u, inner[i].v, halfWidth, halfHeight);
+    Corner(outer[i].u, outer[i].v, halfWidth, halfHeight);
   }
   glEnd();
 }
@@ -107,25 +108,21 @@ void DrawSpriteCover(const SpriteCover& cover, float halfWidth, float halfHeight
     DrawTexturedQuad(halfWidth, halfHeight);
     return;
   }
-  // The frame: from the inner square's corners to the quad's.
+  // The frame: from the inner square's corners to the quad's, top right first.
   const float in = 1.0f - cover.frame;
-  auto square = [](float side) {
-    return [side](int corner, float* u, float* v) {  // top right first
-      *u = corner == 0 || corner == 3 ? side : -side;
-      *v = corner < 2 ? side : -side;
-    };
-  };
-  Band(4, square(in), square(1.0f), halfWidth, halfHeight);
+  const Point innerSquare[4] = {{in, in}, {-in, in}, {-in, -in}, {in, -in}};
+  const Point outerSquare[4] = {{1.0f, 1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
+  Band(innerSquare, outerSquare, 4, halfWidth, halfHeight);
   if (cover.outerRadius < 0.0f) return;
 
   // The ring; a disc's inner points all sit at the centre.
-  auto polygon = [](float radius) {
-    return [radius](int side, float* u, float* v) {
-      const float angle = 2.0f * Pi * static_cast<float>(side) / SpriteCoverSides;
-      *u = radius * std::cos(angle);
-      *v = radius * std::sin(angle);
-    };
-  };
   const float outer = cover.outerRadius / std::cos(Pi / SpriteCoverSides);
-  Band(SpriteCoverSides, polygon(cover.innerRadius), polygon(outer), halfWidth, halfHeight);
+  Point innerRing[SpriteCoverSides], outerRing[SpriteCoverSides];
+  for (int side = 0; side < SpriteCoverSides; ++side) {
+    const float angle = 2.0f * Pi * static_cast<float>(side) / SpriteCoverSides;
+    const float c = std::cos(angle), s = std::sin(angle);
+    innerRing[side] = {cover.innerRadius * c, cover.innerRadius * s};
+    outerRing[side] = {outer * c, outer * s};
+  }
+  Band(innerRing, outerRing, SpriteCoverSides, halfWidth, halfHeight);
 }

@@ -15,7 +15,7 @@
 
 #include "demo/overlay.h"
 #include "demo/sprite_cover.h"
-#include "platform/system.h"
+#include "gl_window_environment.h"
 #include "texture/texture.h"
 #include "vfs/xfile.h"
 
@@ -27,32 +27,8 @@ namespace {
 
 constexpr int Side = 256;
 
-class GLEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(sys::Init()) << "no video system (run under xvfb-run)";
-    window_ = sys::CreateMainWindow("sprite cover tests", Side, Side, &Procedure);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(sys::CreateGLContext(window_, 32, 24), sys::ContextResult::Ok);
-    // The first frame of a new window can be drawn before the window has its
-    // size; show one so that the pictures compared are all of the same kind.
-    glClear(GL_COLOR_BUFFER_BIT);
-    sys::SwapBuffers(window_);
-  }
-  void TearDown() override {
-    sys::DeleteGLContext();
-    sys::Shutdown();
-  }
-
- private:
-  static std::intptr_t Procedure(sys::WindowHandle w, std::uint32_t id, std::uintptr_t wp,
-                                 std::intptr_t lp) {
-    return sys::DefWindowProc(w, id, wp, lp);
-  }
-  sys::WindowHandle window_ = nullptr;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new GLEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new GLWindowEnvironment("sprite cover tests", Side, Side));
 
 // A texture from RGBA texels, set up as the logo sets up its circle.
 GLuint UploadTexture(const std::vector<unsigned char>& rgba, int width, int height) {

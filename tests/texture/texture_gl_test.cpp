@@ -14,9 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gl_window_environment.h"
 #include "services/options.h"
 #include "texture/texture.h"
-#include "platform/system.h"
 #include "texture_png_writer.h"
 #include "vfs/xfile.h"
 
@@ -28,29 +28,20 @@ namespace {
 
 std::string fixtureDir;
 
-class GLEnvironment : public ::testing::Environment {
+// The GL window, and a folder for the test's PNG files.
+class GLEnvironment : public GLWindowEnvironment {
  public:
+  GLEnvironment() : GLWindowEnvironment("texture tests", 64, 64) {}
   void SetUp() override {
-    ASSERT_TRUE(sys::Init()) << "no video system (run under xvfb-run)";
-    window_ = sys::CreateMainWindow("texture tests", 64, 64, &Procedure);
-    ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(sys::CreateGLContext(window_, 32, 24), sys::ContextResult::Ok);
+    GLWindowEnvironment::SetUp();
     char pattern[] = "/tmp/texture_gl_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     fixtureDir = pattern;
   }
   void TearDown() override {
     if (!fixtureDir.empty()) std::system(("rm -rf '" + fixtureDir + "'").c_str());
-    sys::DeleteGLContext();
-    sys::Shutdown();
+    GLWindowEnvironment::TearDown();
   }
-
- private:
-  static std::intptr_t Procedure(sys::WindowHandle w, std::uint32_t id, std::uintptr_t wp,
-                                 std::intptr_t lp) {
-    return sys::DefWindowProc(w, id, wp, lp);
-  }
-  sys::WindowHandle window_ = nullptr;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new GLEnvironment);
