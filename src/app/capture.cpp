@@ -3,12 +3,9 @@
 #include <GL/gl.h>
 #include <libopenmpt/libopenmpt.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -19,6 +16,7 @@
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
+#include "platform/host.h"
 #include "platform/system.h"
 #include "vfs/xfile.h"
 
@@ -71,15 +69,15 @@ class CaptureSession : public FrameObserver {
     if (!pending_.empty()) {
       folder_ = settings_.file.empty() ? "." : settings_.file;
       while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-      if (!IsDirectory(folder_) && mkdir(folder_.c_str(), 0777) != 0) {
+      if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
         *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
         return false;
       }
       return true;
     }
     const std::string& file = settings_.file;
-    bool folder = IsDirectory(file) || (!file.empty() && file.back() == '/');
-    std::string ffmpeg = folder ? "" : FindExecutable("ffmpeg");
+    bool folder = host::IsDirectory(file) || (!file.empty() && host::IsSeparator(file.back()));
+    std::string ffmpeg = folder ? "" : host::FindExecutable("ffmpeg");
     if (folder) {
       sink_ = MakePngWavSink(file.back() == '/' && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
@@ -260,8 +258,7 @@ void PrepareCapture(const CaptureSettings& settings) {
   sys::UseVirtualCounter(settings.fpsNumerator);
   sys::SetVirtualCounter(1);
   AudioSelectOutput(AudioOutput::Offline);
-  // A failed encoder must surface as a write error, not kill the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  host::SurviveBrokenPipes();
 }
 
 int RunCaptureLoop(const CaptureSettings& settings) {

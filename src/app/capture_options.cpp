@@ -1,13 +1,12 @@
 #include "app/capture_options.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/host.h"
 #include "services/options.h"
 
 namespace {
@@ -68,8 +67,7 @@ bool IsOneOf(const std::string& extension, std::initializer_list<const char*> li
 }  // namespace
 
 bool CheckCaptureContainer(const std::string& file, std::string* error) {
-  struct stat info;
-  if (!file.empty() && (file.back() == '/' || (stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))) {
+  if (!file.empty() && (host::IsSeparator(file.back()) || host::IsDirectory(file))) {
     return true;  // PNG frames and a WAV
   }
   const std::string extension = LowerExtension(file);

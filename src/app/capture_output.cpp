@@ -1,17 +1,12 @@
 #include "app/capture_output.h"
 
 #include <png.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace {
 
@@ -23,73 +18,8 @@ std::string Reason(const std::string& what, const std::string& path) {
   return what + " '" + path + "': " + std::strerror(errno);
 }
 
-// Runs a program with arguments (no shell); its stdin is a pipe returned in
-// *input when `input` is not null. The child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, std::FILE** input) {
-  int fds[2] = {-1, -1};
-  if (input != nullptr && pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid < 0) {
-    if (input != nullptr) {
-      close(fds[0]);
-      close(fds[1]);
-    }
-    return -1;
-  }
-  if (pid == 0) {
-    // The show takes SIGINT and SIGTERM on a thread of its own and blocks
-    // them elsewhere; the encoder must get them as usual.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (input != nullptr) {
-      dup2(fds[0], STDIN_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-    } else {
-      int null = open("/dev/null", O_RDONLY);
-      if (null >= 0) dup2(null, STDIN_FILENO);
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (input != nullptr) {
-    close(fds[0]);
-    *input = fdopen(fds[1], "wb");
-    if (*input == nullptr) close(fds[1]);
-  }
-  return pid;
-}
-
-// Writes all bytes to a pipe, going on after a signal interrupted a write
-// (the system layer catches SIGTERM without restarting system calls).
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// The child's exit status, or -1 when it did not exit normally.
-int Reap(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Extension(const std::string& file) {
-  std::size_t slash = file.find_last_of('/');
+  std::size_t slash = file.find_last_of("/\\");
   std::size_t dot = file.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   return file.substr(dot);
@@ -107,13 +37,13 @@ class FfmpegSink : public CaptureSink {
 
   bool Open(std::string* error) override {
     // Fail early, and plainly, when the destination cannot be written.
-    std::FILE* probe = std::fopen(file_.c_str(), "wb");
+    std::FILE* probe = host::OpenFile(file_, "wb");
     if (probe == nullptr) {
       *error = Reason("cannot write", file_);
       return false;
     }
     std::fclose(probe);
-    std::remove(file_.c_str());
+    host::RemoveFile(file_);
     if (!wav_.Open(audio_, rate_, 2)) {
       *error = Reason("cannot write", audio_);
       return false;
@@ -127,8 +57,7 @@ class FfmpegSink : public CaptureSink {
       args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
     }
     args.push_back(video_);
-    pid_ = Spawn(args, &pipe_);
-    if (pid_ < 0 || pipe_ == nullptr) {
+    if (!encoder_.Start(args, true)) {
       *error = "cannot start " + ffmpeg_;
       return false;
     }
@@ -138,7 +67,7 @@ class FfmpegSink : public CaptureSink {
   bool WriteFrame(const std::uint8_t* rgb, int width, int height, std::uint64_t, std::string* error) override {
     std::size_t row = static_cast<std::size_t>(width) * 3;
     for (int y = height - 1; y >= 0; --y) {
-      if (!WriteAll(fileno(pipe_), rgb + row * static_cast<std::size_t>(y), row)) {
+      if (!encoder_.Write(rgb + row * static_cast<std::size_t>(y), row)) {
         *error = "the encoder " + ffmpeg_ + " stopped taking frames";
         return false;
       }
@@ -155,12 +84,8 @@ class FfmpegSink : public CaptureSink {
   }
 
   bool Finish(std::string* error) override {
-    bool flushed = std::fflush(pipe_) == 0;
-    std::fclose(pipe_);
-    pipe_ = nullptr;
-    int status = Reap(pid_);
-    pid_ = -1;
-    if (!flushed || status != 0) {
+    int status = encoder_.Wait();
+    if (status != 0) {
       *error = "the encoder " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
       Abort();
       return false;
@@ -176,32 +101,26 @@ class FfmpegSink : public CaptureSink {
     std::string ext = Extension(file_);
     if (ext == ".mp4" || ext == ".mov") args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     args.push_back(file_);
-    status = Reap(Spawn(args, nullptr));
+    host::ChildProcess muxer;
+    status = muxer.Start(args, false) ? muxer.Wait() : -1;
     if (status != 0) {
       *error = "muxing video and sound with " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
       Abort();
       return false;
     }
-    std::remove(video_.c_str());
-    std::remove(audio_.c_str());
+    host::RemoveFile(video_);
+    host::RemoveFile(audio_);
     done_ = true;
     return true;
   }
 
   void Abort() override {
-    if (pipe_ != nullptr) {
-      std::fclose(pipe_);
-      pipe_ = nullptr;
-    }
-    if (pid_ > 0) {
-      Reap(pid_);
-      pid_ = -1;
-    }
+    encoder_.Wait();
     if (!done_) {
       wav_.Close();
-      std::remove(video_.c_str());
-      std::remove(audio_.c_str());
-      std::remove(file_.c_str());
+      host::RemoveFile(video_);
+      host::RemoveFile(audio_);
+      host::RemoveFile(file_);
     }
   }
 
@@ -212,8 +131,7 @@ class FfmpegSink : public CaptureSink {
   unsigned num_, den_;
   std::uint32_t rate_;
   WavWriter wav_;
-  std::FILE* pipe_ = nullptr;
-  pid_t pid_ = -1;
+  host::ChildProcess encoder_;
   bool done_ = false;
 };
 
@@ -223,7 +141,7 @@ class PngWavSink : public CaptureSink {
   ~PngWavSink() override { wav_.Close(); }
 
   bool Open(std::string* error) override {
-    if (!IsDirectory(folder_) && mkdir(folder_.c_str(), 0777) != 0) {
+    if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
       *error = Reason("cannot make the folder", folder_);
       return false;
     }
@@ -280,7 +198,7 @@ WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::string& path, std::uint32_t rate, int channels) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = host::OpenFile(path, "wb");
   if (file_ == nullptr) return false;
   rate_ = rate;
   channels_ = channels;
@@ -329,32 +247,13 @@ bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int
   image.format = PNG_FORMAT_RGB;
   // A negative stride hands libpng the rows bottom-up, as GL read them.
   png_int_32 stride = -static_cast<png_int_32>(width * 3);
-  int ok = png_image_write_to_file(&image, path.c_str(), 0, bottomUpRgb, stride, nullptr);
+  std::FILE* file = host::OpenFile(path, "wb");
+  if (file == nullptr) return false;
+  int ok = png_image_write_to_stdio(&image, file, 0, bottomUpRgb, stride, nullptr);
   png_image_free(&image);
+  if (std::fclose(file) != 0) ok = 0;
+  if (ok == 0) host::RemoveFile(path);
   return ok != 0;
-}
-
-std::string FindExecutable(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return "";
-  std::string list = path;
-  std::size_t begin = 0;
-  while (begin <= list.size()) {
-    std::size_t end = list.find(':', begin);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(begin, end - begin);
-    if (!dir.empty()) {
-      std::string candidate = dir + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0 && !IsDirectory(candidate)) return candidate;
-    }
-    begin = end + 1;
-  }
-  return "";
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,

@@ -47,11 +47,6 @@ class WavWriter {
 // Writes one bottom-up RGB frame as a PNG file (top row first in the file).
 bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height);
 
-// The path of an executable named `name` along PATH, or "" when there is none.
-std::string FindExecutable(const char* name);
-
-bool IsDirectory(const std::string& path);
-
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,
                                             unsigned fpsNumerator, unsigned fpsDenominator,
                                             std::uint32_t audioRate);

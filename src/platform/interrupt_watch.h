@@ -1,9 +1,10 @@
 #pragma once
-// SIGINT and SIGTERM for the SDL backend. The signals are blocked in every
-// thread and taken by one watcher thread with sigwait, so no code runs in a
-// signal handler: the watcher notes the first signal, ends a report dialog
-// that is on screen (SDL shows it from a child process that the main thread
-// waits for) and wakes the event loop.
+// SIGINT and SIGTERM for the SDL backend. On POSIX systems the signals are
+// blocked in every thread and taken by one watcher thread with sigwait, so no
+// code runs in a signal handler: the watcher notes the first signal, ends a
+// report dialog that is on screen (SDL shows it from a child process that the
+// main thread waits for) and wakes the event loop. On Windows the console's
+// Ctrl+C and Ctrl+Break stand for SIGINT and SIGTERM, with the same effects.
 #include <csignal>
 
 namespace sys::detail {

@@ -1,6 +1,12 @@
 # The system contract (system.h) with its two backends. Programs link
-# grelbit_system (SDL2); unit tests link grelbit_system_null instead.
-add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp interrupt_watch.cpp)
+# grelbit_system (SDL2); unit tests link grelbit_system_null instead. What
+# differs between operating systems sits in files of its own.
+if(WIN32)
+  set(system_os_sources system_sdl_win32.cpp interrupt_watch_win32.cpp report_dialog_win32.cpp)
+else()
+  set(system_os_sources system_sdl_posix.cpp interrupt_watch_posix.cpp)
+endif()
+add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp ${system_os_sources})
 target_include_directories(grelbit_system PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads)
 
@@ -14,3 +20,12 @@ target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)
 add_library(grelbit_system_backend INTERFACE)
 target_link_libraries(grelbit_system_backend INTERFACE
   $<IF:$<STREQUAL:$<TARGET_PROPERTY:GRELBIT_SYSTEM_BACKEND>,null>,grelbit_system_null,grelbit_system>)
+
+# The host's file system and processes (platform/host.h), for the shell and
+# the tools; no SDL.
+if(WIN32)
+  add_library(grelbit_host STATIC host_win32.cpp process_win32.cpp)
+else()
+  add_library(grelbit_host STATIC host_posix.cpp process_posix.cpp)
+endif()
+target_include_directories(grelbit_host PUBLIC ${CMAKE_SOURCE_DIR}/src)

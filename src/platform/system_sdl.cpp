@@ -19,6 +19,7 @@
 
 #include "platform/interrupt_watch.h"
 #include "platform/system_backend.h"
+#include "platform/system_sdl_os.h"
 
 namespace sys {
 
@@ -153,12 +154,11 @@ void PreferHeadless(bool headless) { B().preferHeadless = headless; }
 bool Init() {
   if (B().videoReady) return true;
   const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
-  if (B().preferHeadless && !driverNamed && SDL_getenv("DISPLAY") == nullptr &&
-      SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
-    // No screen anywhere: SDL's offscreen driver gives a GL context on EGL.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (B().preferHeadless && !driverNamed) {
+    if (const char* headless = detail::HeadlessVideoDriver()) SDL_SetHint(SDL_HINT_VIDEODRIVER, headless);
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  detail::PrepareVideoSystem();
   detail::StartInterruptWatch(WakeForInterrupt);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "Video system unavailable: %s\n", SDL_GetError());
@@ -356,9 +356,11 @@ PixelFormat DescribeGLContext() {
   const unsigned char* renderer = getString != nullptr ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
   if (renderer != nullptr) {
     const char* name = reinterpret_cast<const char*>(renderer);
+    // Mesa's software renderers, and Microsoft's own ("GDI Generic").
     format.generic = std::strstr(name, "llvmpipe") != nullptr ||
                      std::strstr(name, "softpipe") != nullptr ||
-                     std::strstr(name, "Software Rasterizer") != nullptr;
+                     std::strstr(name, "Software Rasterizer") != nullptr ||
+                     std::strstr(name, "GDI Generic") != nullptr;
     format.accelerated = false;
   }
   return format;
@@ -386,13 +388,18 @@ void* GetGLProcAddress(const char* name) {
 
 bool ShowReportDialog(DialogKind kind, const char* text) {
   if (!B().dialogsEnabled || detail::InterruptSignalSeen() != 0) return false;
+  SDL_Window* owner = Alive(&B().main) ? B().main.sdl : nullptr;
+  detail::SetDialogShowing(true);
+  const int systemDialog = detail::ShowSystemReportDialog(kind, text, owner);
+  detail::SetDialogShowing(false);
+  if (systemDialog >= 0) return systemDialog == 1 && detail::InterruptSignalSeen() == 0;
   SDL_MessageBoxButtonData ok{};
   ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;  // and no Escape default
   ok.buttonid = 1;
   ok.text = "OK";
   SDL_MessageBoxData box{};
   box.flags = kind == DialogKind::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
-  box.window = Alive(&B().main) ? B().main.sdl : nullptr;
+  box.window = owner;
   box.title = kind == DialogKind::Warning ? "WARNING" : "CRITICAL ERROR";
   box.message = text;
   box.numbuttons = 1;
@@ -406,6 +413,7 @@ bool ShowReportDialog(DialogKind kind, const char* text) {
 
 void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height) {
   if (!Alive(window) || rgba == nullptr || width <= 0 || height <= 0) return;
+  if (detail::WindowIconFromExecutable()) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
                                                          width * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon == nullptr) return;

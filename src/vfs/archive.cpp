@@ -61,11 +61,11 @@ bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_A
 
 // A root-level archive is named by its full path: the current directory, a
 // backslash and the file name. A name that is already an absolute host path
-// (a rootpath such as /srv/show/data) stands for itself.
+// (a rootpath such as /srv/show/data or C:/show/data) stands for itself.
 XF_Archive* MountRoot(const char* workName) {
   char fullName[XF_MaxPath];
   int length;
-  if (workName[0] == '/') {
+  if (IsAbsoluteHostPath(workName)) {
     length = std::snprintf(fullName, sizeof fullName, "%s", workName);
   } else {
     char currentDirectory[XF_MaxPath];

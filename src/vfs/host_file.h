@@ -6,9 +6,11 @@
 // with '/' in its place. The exact name is tried first; when it does not
 // exist, each component is looked up in its directory ignoring ASCII letter
 // case (the first match in name order wins), because the show's data was
-// named on a case-insensitive file system. Only regular files open: a
-// directory is never mistaken for an empty file, and a named pipe, socket or
-// device is "not found" at once, without ever waiting on it.
+// named on a case-insensitive file system. On Windows the file system ignores
+// case itself, names are UTF-8 and go through the wide-character API. Only
+// regular files open: a directory is never mistaken for an empty file, and a
+// named pipe, socket or device is "not found" at once, without ever waiting
+// on it.
 //
 // Files are read with positioned reads, so one descriptor can serve many
 // open files at once (an archive and every entry opened from it) without
@@ -33,3 +35,13 @@ bool ReadHostFile(int descriptor, void* destination, std::size_t count, std::uin
 
 // The current directory, or false when it does not fit in `capacity` bytes.
 bool GetHostCurrentDirectory(char* buffer, std::size_t capacity);
+
+// A search-path folder written in the host's notation, made fit to be joined
+// to a name with '\': on Windows, where '\' separates folders, each becomes
+// '/' (the search path keeps '\' for the steps into archives); elsewhere the
+// folder stays as it is.
+void MakeHostFolderForm(char* folder);
+
+// Whether `path` names a place without regard to the current directory: it
+// begins with '/', or on Windows with a drive letter ("C:/...") or '//'.
+bool IsAbsoluteHostPath(const char* path);

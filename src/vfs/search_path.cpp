@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "services/options.h"
+#include "vfs/host_file.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -25,6 +26,9 @@ bool XF_SetSearchPath(const char* list) {
   searchPath[length + 1] = '\0';
   for (std::size_t i = 0; i < length; ++i) {
     if (searchPath[i] == ';') searchPath[i] = '\0';
+  }
+  for (char* entry = searchPath; entry < searchPath + length; entry += std::strlen(entry) + 1) {
+    MakeHostFolderForm(entry);
   }
   searchPathUsable = true;
   return true;
@@ -56,8 +60,9 @@ void XF_SetProgramFolder(const char* folder) {
   programRes[0] = '\0';
   if (folder == nullptr || folder[0] == '\0' || std::strchr(folder, ';') != nullptr) return;
   const std::size_t length = std::strlen(folder);
-  const char* separator = folder[length - 1] == '/' ? "" : "/";
+  const char* separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
   const int written = std::snprintf(programRes, sizeof programRes, "%s%sres", folder, separator);
+  MakeHostFolderForm(programRes);
   // Room is left for "\<name>" after it; a folder too deep to use is ignored.
   if (written < 0 || written + 2 >= XF_MaxPath) programRes[0] = '\0';
 }

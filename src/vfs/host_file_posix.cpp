@@ -161,3 +161,7 @@ bool ReadHostFile(int descriptor, void* destination, std::size_t count, std::uin
 bool GetHostCurrentDirectory(char* buffer, std::size_t capacity) {
   return getcwd(buffer, capacity) != nullptr;
 }
+
+void MakeHostFolderForm(char*) {}
+
+bool IsAbsoluteHostPath(const char* path) { return path != nullptr && path[0] == '/'; }

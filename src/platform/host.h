@@ -1,0 +1,84 @@
+#pragma once
+// The few things the shell and the tools need from the host's file system and
+// process table beyond standard C++: folders, files named in UTF-8, finding a
+// program along PATH and running it with its input piped from us. One
+// implementation for POSIX systems (host_posix.cpp), one for Windows
+// (host_win32.cpp), where names go through the wide-character API so that
+// folders and files outside ASCII open on every version.
+//
+// Paths are UTF-8 strings; both '/' and (on Windows) '\' separate folders.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Called first in main. On Windows: a program without a console of its own
+// (the show) attaches to the console it was started from, when there is one,
+// so that --help and error lines appear there; and the arguments are
+// replaced by the command line in UTF-8, so that folders and files outside
+// ASCII can be named. Elsewhere nothing changes.
+void PrepareProcess(int* argc, char*** argv);
+
+// '/', and on Windows '\' as well.
+bool IsSeparator(char c);
+bool IsDirectory(const std::string& path);
+// Makes one folder; false when it could not be made (errno tells why).
+bool MakeDirectory(const std::string& path);
+// std::fopen for a UTF-8 name; null on failure, with errno set.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+bool RemoveFile(const std::string& path);
+// The path of the executable `name` (without ".exe") along PATH, or "".
+std::string FindExecutable(const char* name);
+
+// What a path names, following symbolic links.
+enum class PathKind { Missing, File, Directory, Other };
+// Missing, with errno set to the reason, when it cannot be looked at; Other
+// for a device, pipe or socket.
+PathKind KindOfPath(const std::string& path);
+// The names in `folder`, without "." and "..", in no particular order. False,
+// with errno set and `names` untouched, when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::string>* names);
+// Removes a file, or a folder with everything below it; a symbolic link is
+// removed, never followed. False when something remained.
+bool RemoveTree(const std::string& path);
+// Makes a folder named `prefix` and six more characters, new at the time it
+// is made, with the permissions MakeDirectory gives; its path goes to
+// `made`. False, with errno set, when none could be made.
+bool MakeUniqueDirectory(const std::string& prefix, std::string* made);
+// Renames `from` to `to` as one step where the system allows it: a file
+// replaces a file already there, a folder replaces an empty folder. False,
+// with errno set, when it did not happen.
+bool Rename(const std::string& from, const std::string& to);
+
+// From now on, a child that stops reading our pipe makes Write fail instead
+// of ending this process (SIGPIPE on POSIX systems).
+void SurviveBrokenPipes();
+
+// A program run without a shell, with our arguments as they are.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();  // closes the input and waits
+
+  // args[0] is the program's path. With `pipeInput`, its standard input is a
+  // pipe that Write feeds; otherwise it reads nothing. False when it could
+  // not be started.
+  bool Start(const std::vector<std::string>& args, bool pipeInput);
+  // Writes all bytes to its input; false once it stopped reading.
+  bool Write(const void* bytes, std::size_t count);
+  // Closes its input (end of stream).
+  void CloseInput();
+  // Closes the input, waits for the end and returns the exit status, or -1
+  // when it did not end normally or was never started.
+  int Wait();
+
+ private:
+  struct Handles;
+  Handles* handles_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "platform/host.h"
+
+namespace host {
+
+void PrepareProcess(int*, char***) {}
+
+}  // namespace host

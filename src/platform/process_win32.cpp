@@ -1,0 +1,59 @@
+// The start of a Windows process: the console and the arguments.
+#include "platform/host.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+bool HandleUsable(DWORD which) {
+  const HANDLE handle = GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// A GUI program started from a console gets no standard handles; one started
+// with its output sent to a file or pipe keeps them, and those stay.
+void AttachParentConsole() {
+  const bool out = HandleUsable(STD_OUTPUT_HANDLE);
+  const bool err = HandleUsable(STD_ERROR_HANDLE);
+  if (out && err) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!out && std::freopen("CONOUT$", "w", stdout) != nullptr) std::setvbuf(stdout, nullptr, _IONBF, 0);
+  if (!err && std::freopen("CONOUT$", "w", stderr) != nullptr) std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+std::string Utf8(const wchar_t* wide) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return std::string();
+  std::string text(static_cast<std::size_t>(bytes - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+void PrepareProcess(int* argc, char*** argv) {
+  AttachParentConsole();
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  // Kept for the whole run, as the original argument vector is.
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  arguments.clear();
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  pointers.clear();
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  *argc = count;
+  *argv = pointers.data();
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#pragma once
+// What the SDL backend does differently on each operating system: the
+// POSIX systems leave everything to SDL (system_sdl_posix.cpp); Windows adds
+// the program's window class, its icon and report dialogs from the
+// executable's resources, and sharp drawing on scaled screens
+// (system_sdl_win32.cpp). Only system_sdl.cpp includes this.
+#include <SDL.h>
+
+#include "platform/system.h"
+
+namespace sys::detail {
+
+// Before the video system starts.
+void PrepareVideoSystem();
+// The SDL video driver for a run that shows nothing, when the usual one
+// cannot work: no screen anywhere. Null when the usual one will do.
+const char* HeadlessVideoDriver();
+// The report dialog of the operating system itself, owned by `owner` (may be
+// null): 1 shown and dismissed, 0 it could not be shown, -1 there is none
+// (SDL's message box stands in).
+int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window* owner);
+// True when the window takes its icon from the executable, not from pixels.
+bool WindowIconFromExecutable();
+
+}  // namespace sys::detail

@@ -1,0 +1,57 @@
+// Windows: the main window belongs to the class "VtlGrelbit1_WndClass" and
+// shows icon 106; reports use dialogs 101 and 108 with their banners, all
+// from the executable's resources. The window is DPI-aware (also declared in
+// the manifest), so Windows never stretches a blurred 640x480 picture.
+#include "platform/system_sdl_os.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <SDL_syswm.h>
+
+#include "platform/report_dialog_win32.h"
+
+namespace sys::detail {
+namespace {
+
+constexpr int IconResource = 106;
+
+bool HasIconResource() {
+  return FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IconResource),
+                       reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)) != nullptr;
+}
+
+}  // namespace
+
+void PrepareVideoSystem() {
+  static bool registered = false;
+  if (!registered) {
+    SDL_RegisterApp("VtlGrelbit1_WndClass", CS_OWNDC | CS_HREDRAW | CS_VREDRAW, GetModuleHandleW(nullptr));
+    registered = true;
+  }
+  if (HasIconResource()) {
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON, "106");
+    SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON_SMALL, "106");
+  }
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+}
+
+// A Windows session always has a desktop to make a context on.
+const char* HeadlessVideoDriver() { return nullptr; }
+
+int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window* owner) {
+  HWND ownerWindow = nullptr;
+  if (owner != nullptr) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(owner, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_WINDOWS) {
+      ownerWindow = info.info.win.window;
+    }
+  }
+  const bool shown = ShowResourceDialog(kind == DialogKind::Warning, text, ownerWindow);
+  // Without the resources (a build that left them out) SDL's box stands in.
+  return shown ? 1 : -1;
+}
+
+bool WindowIconFromExecutable() { return HasIconResource(); }
+
+}  // namespace sys::detail
