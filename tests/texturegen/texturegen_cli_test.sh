@@ -1,7 +1,8 @@
 #!/bin/sh
 # The texture painter as a person runs it: it makes its output folder, names
 # the line and the reason of a bad asset entry, and speaks plainly about
-# files it cannot read and arguments it does not know.
+# files it cannot read and arguments it does not know; likewise for the
+# Windows resource pictures.
 set -eu
 tool=$1
 work=$(mktemp -d)
@@ -40,6 +41,14 @@ expect 1 "^texturegen: $work/huge.txt:1: width and height must be 1 to 4096" --a
 expect 1 "^texturegen: $work/missing.txt: No such file or directory" --assets "$work/missing.txt" --out "$work/o"
 printf 'x' > "$work/file"
 expect 1 "^texturegen: $work/file/sub: Not a directory" --assets "$work/good.txt" --out "$work/file/sub"
+
+# The Windows resource pictures: the icon needs the title picture's entry.
+printf 'vtl_logo.png logo 64 48 rgb VANTOREL GRELBIT\n' > "$work/logo.txt"
+"$tool" --assets "$work/logo.txt" --windows-art "$work/art/deeper"
+for file in grelbit.ico banner_critical.bmp banner_warning.bmp; do test -s "$work/art/deeper/$file"; done
+expect 1 "^texturegen: $work/good.txt: no vtl_logo.png painted by 'logo'" --assets "$work/good.txt" --windows-art "$work/o"
+expect 2 "^texturegen: --windows-art needs --assets" --windows-art "$work/o"
+expect 2 "^texturegen: --windows-art goes without --out" --assets "$work/logo.txt" --windows-art "$work/o" --out "$work/o"
 
 expect 2 "^texturegen: unknown argument --bogus" --bogus
 expect 2 "^usage: texturegen" --bogus

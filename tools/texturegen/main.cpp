@@ -1,9 +1,11 @@
 // texturegen: paints the show's textures from the asset list and writes them
 // as PNG files, byte for byte the same on every run, plus a contact sheet of
 // all of them as the show displays them (texture gamma 0.5, alpha over the
-// sky-blue background, tiles repeated 2 x 2).
+// sky-blue background, tiles repeated 2 x 2). It also paints the pictures the
+// Windows executable carries as resources (windows_art.h).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,8 @@
 #include "art.h"
 #include "canvas.h"
 #include "lettering.h"
+#include "windows_art.h"
+#include "windows_images.h"
 
 namespace {
 
@@ -28,10 +32,14 @@ struct Entry {
 
 const char kUsage[] =
     "usage: texturegen --assets <list> --out <dir> [--sheet <png>] [--preview <dir>]\n"
+    "       texturegen --assets <list> --windows-art <dir>\n"
     "       texturegen --help | --version\n"
     "Paints every texture named in the asset list into <dir> (created when missing)\n"
     "and, with --sheet, a contact sheet of them as the show displays them; with\n"
     "--preview, each one full size as displayed.\n"
+    "With --windows-art, writes the pictures of the Windows executable's resources\n"
+    "into <dir> instead: grelbit.ico (the \"G\" of the list's vtl_logo.png),\n"
+    "banner_critical.bmp and banner_warning.bmp.\n"
     "Asset list lines: <file> <painter> <width> <height> <gray|rgb|rgba|palette> [text]\n"
     "Painters: logo spheres mandelbrot valley closing glow darkdisc facets marble\n"
     "          truchet stainedglass ripples weave\n";
@@ -215,10 +223,55 @@ bool WriteShown(const std::string& path, const Canvas& canvas) {
 // Why a PNG write failed: the system's reason, or libpng's refusal.
 std::string WriteFailure() { return errno != 0 ? std::strerror(errno) : "libpng could not encode it"; }
 
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    Fail(path, std::strerror(errno));
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  if (std::fclose(file) != 0 || !written) {
+    Fail(path, std::strerror(written ? errno : writeError));
+    return false;
+  }
+  return true;
+}
+
+// The icon has what Windows asks for at each place it shows one: 16 and 32
+// pixels in 256 colours, which every display shows, and 48 and 256 pixels
+// in full colour for Explorer's larger views.
+bool WriteWindowsArt(const std::vector<Entry>& entries, const std::string& assets, const std::string& dir) {
+  auto logo = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.file == "vtl_logo.png"; });
+  if (logo == entries.end() || logo->painter != "logo") {
+    Fail(assets, "no vtl_logo.png painted by 'logo': the icon is cut from the title picture");
+    return false;
+  }
+  const std::vector<std::vector<Rgb8>> pictures = PaintIconPictures(logo->text, {16, 32, 48, 256});
+  std::vector<IconImage> images;
+  for (int n : {0, 1}) {
+    const IndexedPicture reduced = MedianCut(pictures[n], 256);
+    images.push_back(IconDib8(n == 0 ? 16 : 32, reduced.palette, reduced.indices));
+  }
+  images.push_back(IconDib32(48, pictures[2]));
+  images.push_back(IconPng(256, pictures[3]));
+  if (images.back().data.empty()) {
+    Fail(dir + "/grelbit.ico", "libpng could not encode the 256-pixel picture");
+    return false;
+  }
+  const std::vector<Rgb8> palette = BannerPalette();
+  return WriteBytes(dir + "/grelbit.ico", EncodeIco(images)) &&
+         WriteBytes(dir + "/banner_critical.bmp",
+                    EncodeBmp8(BannerWidth, BannerHeight, palette, PaintBanner(BannerKind::Critical))) &&
+         WriteBytes(dir + "/banner_warning.bmp",
+                    EncodeBmp8(BannerWidth, BannerHeight, palette, PaintBanner(BannerKind::Warning)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string assets, out, sheetPath, previewDir;
+  std::string assets, out, sheetPath, previewDir, windowsArt;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -230,10 +283,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::string* value = arg == "--assets" ? &assets : arg == "--out" ? &out : arg == "--sheet" ? &sheetPath
-                       : arg == "--preview" ? &previewDir : nullptr;
+                       : arg == "--preview" ? &previewDir : arg == "--windows-art" ? &windowsArt : nullptr;
     if (value == nullptr) return BadUsage("unknown argument " + arg);
     if (i + 1 >= argc) return BadUsage(arg + " needs a value");
     *value = argv[++i];
+  }
+  if (!windowsArt.empty()) {
+    if (assets.empty()) return BadUsage("--windows-art needs --assets: the icon's title comes from it");
+    if (!out.empty() || !sheetPath.empty() || !previewDir.empty())
+      return BadUsage("--windows-art goes without --out, --sheet and --preview");
+    std::vector<Entry> entries;
+    const bool written = ReadAssets(assets, &entries) && MakeFolders(windowsArt) &&
+                         WriteWindowsArt(entries, assets, windowsArt);
+    return written ? 0 : 1;
   }
   if (assets.empty() || out.empty()) return BadUsage("--assets and --out are both needed");
   std::vector<Entry> entries;
