@@ -1,6 +1,5 @@
 #include "app/capture.h"
 
-#include <GL/gl.h>
 #include <libopenmpt/libopenmpt.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
+#include "platform/gl_api.h"
 #include "platform/host.h"
 #include "platform/system.h"
 #include "vfs/xfile.h"

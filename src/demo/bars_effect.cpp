@@ -4,9 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include <GL/gl.h>
-
 #include "demo/overlay.h"
+#include "platform/gl_api.h"
 
 const BarsCue kBarsCues[BarsCueCount] = {
     {MakeMusicPosition(10, 0), BarsCue::Show},

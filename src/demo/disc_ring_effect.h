@@ -8,9 +8,9 @@
 // it at order 48, one cue per update. The ring turns whenever the effect
 // runs, hidden or not; the time of the previous update is one value for the
 // whole program. The texture is released by the first update after the end.
-#include <GL/gl.h>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 
 struct DiscRingCue {
   MusicPosition position;

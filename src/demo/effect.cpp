@@ -1,9 +1,7 @@
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 
 #include <cmath>
-
-#include <GL/gl.h>
-#include <GL/glu.h>
 
 Effect::Effect() {
   SetTiming(0.0f, Forever, 30.0f);

@@ -6,9 +6,9 @@
 // is drawn second) until, from 80 %, that is black: a negative fade is
 // clamped to 0 by GL. The texture is released by the first update after
 // the end.
-#include <GL/gl.h>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 
 class FinalPictureEffect : public Effect {
  public:

@@ -2,9 +2,8 @@
 
 #include <new>
 
-#include <GL/gl.h>
-
 #include "demo/overlay.h"
+#include "platform/gl_api.h"
 
 const MusicPosition kFlashCues[FlashCueCount] = {
     MakeMusicPosition(10, 0), MakeMusicPosition(14, 0),  MakeMusicPosition(16, 0),

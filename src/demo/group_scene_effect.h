@@ -5,11 +5,11 @@
 // name, moves by its own keys and turns with the node "Group01" (a 150-frame
 // loop). At order 48 the scene flies 10 units away in 2 s, jumps to 100 and
 // the effect ends.
-#include <GL/gl.h>
 
 #include <memory>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 #include "scene3ds/scene_library.h"
 
 constexpr MusicPosition GroupZoomCue = MakeMusicPosition(48, 0);

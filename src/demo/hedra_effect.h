@@ -5,11 +5,11 @@
 // off to the right from order 15, row 32. The mesh is compiled once into a
 // display list; only the rotation is animated, so its keyframed position and
 // scale play no part.
-#include <GL/gl.h>
 
 #include <memory>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 #include "scene3ds/scene_library.h"
 
 constexpr MusicPosition HedraJumpCue = MakeMusicPosition(14, 0);   // right from the next row

@@ -14,10 +14,9 @@
 // records belong to the effect and go with it.
 #include <vector>
 
-#include <GL/gl.h>
-
 #include "demo/effect.h"
 #include "demo/sprite_cover.h"
+#include "platform/gl_api.h"
 
 struct CircleSprite {
   float x;

@@ -1,10 +1,9 @@
 #include "demo/makai_effect.h"
 
-#include <GL/glu.h>
-
 #include <new>
 
 #include "demo/scene_effect_support.h"
+#include "platform/gl_api.h"
 #include "texture/texture.h"
 
 namespace {

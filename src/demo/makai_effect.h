@@ -5,11 +5,11 @@
 // character are reddish with makai1.png, the others grey with makai2.png. The
 // scene is hidden from order 22 to order 26, drawn in fog after it, and ends
 // itself at order 34.
-#include <GL/gl.h>
 
 #include <memory>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 #include "scene3ds/scene_library.h"
 
 constexpr MusicPosition MakaiHideCue = MakeMusicPosition(22, 0);

@@ -11,7 +11,7 @@
 // Quads are given top left, bottom left, bottom right, top right:
 // counter-clockwise as the camera at +z sees them, so back-face culling keeps
 // them.
-#include <GL/gl.h>
+#include "platform/gl_api.h"
 
 constexpr int DropImageAlpha = -1;  // alpha mode: the file's alpha is ignored
 constexpr int KeepImageAlpha = -2;  // alpha mode: the file's alpha is kept

@@ -9,9 +9,9 @@
 // Started hidden at its trigger; the cue list ends it after the third
 // picture, one cue per update. The textures are released by the first update
 // after the end.
-#include <GL/gl.h>
 
 #include "demo/effect.h"
+#include "platform/gl_api.h"
 
 struct PictureCue {
   MusicPosition position;

@@ -1,11 +1,10 @@
 #include "demo/ripple_grid_effect.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <new>
 
 #include "demo/random.h"
+#include "platform/gl_api.h"
 
 namespace {
 

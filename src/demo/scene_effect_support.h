@@ -6,10 +6,10 @@
 // A load failure is written to the debug output naming the file and what is
 // wrong (the scene library's result, or the entry the effect needs and the
 // file lacks); the effect returns E_FAIL and the engine reports it.
-#include <GL/gl.h>
 
 #include <cstdint>
 
+#include "platform/gl_api.h"
 #include "services/result_code.h"
 #include "scene3ds/scene_library.h"
 

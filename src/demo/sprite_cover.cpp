@@ -1,13 +1,12 @@
 #include "demo/sprite_cover.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "demo/overlay.h"
+#include "platform/gl_api.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "demo/timeline.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
+#include "platform/gl_api.h"
 #include "texture/texture.h"
 
 namespace {

@@ -1,6 +1,5 @@
 #include "demo/wave_grid_effect.h"
-
-#include <GL/gl.h>
+#include "platform/gl_api.h"
 
 #include <cmath>
 #include <new>

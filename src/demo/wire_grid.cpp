@@ -1,6 +1,5 @@
 #include "demo/wire_grid.h"
-
-#include <GL/gl.h>
+#include "platform/gl_api.h"
 
 #include <cmath>
 

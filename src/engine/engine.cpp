@@ -1,10 +1,9 @@
 #include "engine/engine.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <new>
 
+#include "platform/gl_api.h"
 #include "services/report.h"
 #include "services/shell_state.h"
 #include "demo/timeline.h"

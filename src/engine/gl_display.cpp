@@ -1,8 +1,6 @@
 #include "engine/gl_display.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
+#include "platform/gl_api.h"
 #include "services/report.h"
 
 void SetPerspectiveProjection(int width, int height) {

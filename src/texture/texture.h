@@ -8,7 +8,7 @@
 // GL_EXT_paletted_texture), as RGB/RGBA, or as RGBA with a computed alpha.
 //
 // Call only on the thread whose GL context is current.
-#include <GL/gl.h>
+#include "platform/gl_api.h"
 
 struct TextureInfo {
   int width;      // as in the file, before any resampling
