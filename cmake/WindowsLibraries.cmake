@@ -19,3 +19,19 @@ set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_OPTIONS ${sdl_link_o
 get_property(sdl_libraries TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_LIBRARIES)
 list(FILTER sdl_libraries EXCLUDE REGEX "(SDL2main|libmingw32)")
 set_property(TARGET PkgConfig::SDL2 PROPERTY INTERFACE_LINK_LIBRARIES ${sdl_libraries})
+
+# pkg-config names libraries, and CMake picks the import library of a DLL
+# where there is one (zlib's libz.dll.a): every program is to be one .exe, so
+# the static archive beside it is taken instead.
+foreach(package SDL2 OPENMPT PNG ZLIB)
+  get_property(libraries TARGET PkgConfig::${package} PROPERTY INTERFACE_LINK_LIBRARIES)
+  set(static_libraries "")
+  foreach(library ${libraries})
+    string(REGEX REPLACE "\\.dll\\.a$" ".a" static "${library}")
+    if(NOT static STREQUAL library AND EXISTS "${static}")
+      set(library "${static}")
+    endif()
+    list(APPEND static_libraries "${library}")
+  endforeach()
+  set_property(TARGET PkgConfig::${package} PROPERTY INTERFACE_LINK_LIBRARIES "${static_libraries}")
+endforeach()
