@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "scene3ds/scene_library.h"
 #include "scene3ds/track_eval.h"
 #include "vfs/xfile.h"
@@ -323,9 +324,18 @@ void Fail(const char* file, const std::string& reason) {
   std::fprintf(stderr, "inspect3ds: %s: %s\n", file, reason.c_str());
 }
 
+// Where the folder part of `path` ends, or npos when it names no folder.
+std::size_t LastSeparator(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (host::IsSeparator(path[i - 1])) return i - 1;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
   bool tree = false, scenePrint = false;
   long nodeId = -1;
   float frame = -1;
@@ -370,7 +380,7 @@ int main(int argc, char** argv) {
 
   // Read here first, so that a file that does not open is reported with the
   // system's reason rather than as a load result.
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = host::OpenFile(path, "rb");
   if (file == nullptr) {
     Fail(path, std::strerror(errno));
     return 1;
@@ -399,7 +409,7 @@ int main(int argc, char** argv) {
 
   // The library opens files through the vfs: search the file's directory.
   const std::string full = path;
-  const std::size_t slash = full.rfind('/');
+  const std::size_t slash = LastSeparator(full);
   const std::string directory = slash == std::string::npos ? "" : full.substr(0, slash);
   const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
   if (!XF_SetSearchPath(directory.empty() ? "." : directory.c_str())) {

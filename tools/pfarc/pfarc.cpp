@@ -16,6 +16,7 @@
 
 #include "engine/packed_module.h"
 #include "platform/audio_mixer.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int BadUsage(const std::string& problem) {
 }
 
 bool ReadWholeFile(const char* path, Bytes* bytes) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = host::OpenFile(path, "rb");
   if (!file) {
     Fail(path, std::strerror(errno));
     return false;
@@ -57,7 +58,7 @@ bool ReadWholeFile(const char* path, Bytes* bytes) {
 }
 
 bool WriteWholeFile(const char* path, const Bytes& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
+  std::FILE* file = host::OpenFile(path, "wb");
   if (!file) {
     Fail(path, std::strerror(errno));
     return false;
@@ -67,7 +68,7 @@ bool WriteWholeFile(const char* path, const Bytes& bytes) {
   ok = (std::fclose(file) == 0) && ok;
   if (!ok) {
     Fail(path, std::strerror(writeError ? writeError : errno));
-    std::remove(path);
+    host::RemoveFile(path);
   }
   return ok;
 }
@@ -167,6 +168,7 @@ int Info(const char* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(kUsage, stdout);

@@ -1,13 +1,11 @@
 #include "archive_image.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host.h"
 #include "services/ascii_case.h"
 #include "vfs/xda_format.h"
 
@@ -19,31 +17,26 @@ std::string Lower(std::string text) {
 }
 
 bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, std::string* error) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) {
+  std::vector<std::string> names;
+  if (!host::ListFolder(folder, &names)) {
     *error = folder + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
-  }
-  closedir(dir);
   std::sort(names.begin(), names.end());
 
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
+    const host::PathKind kind = host::KindOfPath(path);
+    if (kind == host::PathKind::Missing) {
       *error = path + ": " + std::strerror(errno);
       return false;
     }
     ArchiveNode node;
     node.name = name;
-    if (S_ISDIR(info.st_mode)) {
+    if (kind == host::PathKind::Directory) {
       node.isArchive = true;
       if (!ReadFolder(path, &node.children, error)) return false;
-    } else if (S_ISREG(info.st_mode)) {
+    } else if (kind == host::PathKind::File) {
       if (!ReadWholeFile(path, &node.data)) {
         *error = path + ": " + std::strerror(errno);
         return false;
@@ -206,7 +199,7 @@ bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& whe
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, Bytes* data) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = host::OpenFile(path, "rb");
   if (!file) return false;
   std::uint8_t chunk[65536];
   std::size_t got;

@@ -6,11 +6,6 @@
 // in a folder. `verify` names every such entry and fails; `extract` refuses
 // the archive before writing anything, and otherwise unpacks into a staging
 // folder that only becomes FOLDER once everything is written.
-#include <dirent.h>
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +13,7 @@
 #include <vector>
 
 #include "archive_image.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -45,7 +41,7 @@ int BadUsage(const std::string& problem) {
 
 // False with errno set to the reason; a failed write leaves no file.
 bool WriteFile(const std::string& path, const Bytes& data) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = host::OpenFile(path, "wb");
   if (!file) return false;
   bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
   int reason = errno;
@@ -54,7 +50,7 @@ bool WriteFile(const std::string& path, const Bytes& data) {
     reason = errno;
   }
   if (!ok) {
-    std::remove(path.c_str());
+    host::RemoveFile(path);
     errno = reason;
   }
   return ok;
@@ -103,7 +99,7 @@ void PrintTree(const std::vector<ArchiveNode>& nodes, const std::string& indent)
 bool WriteTree(const std::vector<ArchiveNode>& nodes, const std::string& folder) {
   for (const ArchiveNode& node : nodes) {
     const std::string path = folder + "/" + node.name;
-    if (node.isArchive ? mkdir(path.c_str(), 0777) != 0 : !WriteFile(path, node.data)) {
+    if (node.isArchive ? !host::MakeDirectory(path) : !WriteFile(path, node.data)) {
       Fail(path, std::strerror(errno));
       return false;
     }
@@ -112,55 +108,34 @@ bool WriteTree(const std::vector<ArchiveNode>& nodes, const std::string& folder)
   return true;
 }
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
-
-void RemoveTree(const std::string& folder) { nftw(folder.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
-
 bool IsEmptyFolderOrMissing(const std::string& folder) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return errno == ENOENT;
-  bool empty = true;
-  while (const dirent* entry = readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) empty = false;
-  }
-  closedir(dir);
-  return empty;
-}
-
-// mkdtemp makes a private folder; the result gets the mode mkdir would give.
-bool GiveUsualMode(const std::string& folder) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return chmod(folder.c_str(), 0777 & ~mask) == 0;
+  std::vector<std::string> names;
+  if (!host::ListFolder(folder, &names)) return errno == ENOENT;
+  return names.empty();
 }
 
 int Extract(const char* archivePath, std::string folder) {
   std::vector<ArchiveNode> tree;
   if (!LoadArchive(archivePath, &tree) || !NamesAreSound(archivePath, tree)) return 1;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  while (folder.size() > 1 && host::IsSeparator(folder.back())) folder.pop_back();
   if (!IsEmptyFolderOrMissing(folder)) {
     Fail(folder, "exists and is not an empty folder");
     return 1;
   }
   // Staged beside FOLDER, so that renaming it into place is one step and a
   // failure part-way leaves nothing behind.
-  std::string staging = folder + ".partXXXXXX";
-  if (mkdtemp(&staging[0]) == nullptr) {
-    Fail(staging, std::strerror(errno));
-    return 1;
-  }
-  if (!GiveUsualMode(staging)) {
-    Fail(staging, std::strerror(errno));
-    RemoveTree(staging);
+  std::string staging;
+  if (!host::MakeUniqueDirectory(folder + ".part", &staging)) {
+    Fail(folder + ".partXXXXXX", std::strerror(errno));
     return 1;
   }
   if (!WriteTree(tree, staging)) {
-    RemoveTree(staging);
+    host::RemoveTree(staging);
     return 1;
   }
-  if (std::rename(staging.c_str(), folder.c_str()) != 0) {
+  if (!host::Rename(staging, folder)) {
     Fail(folder, std::strerror(errno));
-    RemoveTree(staging);
+    host::RemoveTree(staging);
     return 1;
   }
   return 0;
@@ -197,9 +172,9 @@ int Create(const char* archivePath, const char* folder) {
   // Write beside the target and rename, so a failed run never leaves a
   // half-written archive where the show would find it.
   const std::string temporary = std::string(archivePath) + ".tmp";
-  if (!WriteFile(temporary, image) || std::rename(temporary.c_str(), archivePath) != 0) {
+  if (!WriteFile(temporary, image) || !host::Rename(temporary, archivePath)) {
     Fail(archivePath, std::strerror(errno));
-    std::remove(temporary.c_str());
+    host::RemoveFile(temporary);
     return 1;
   }
   return 0;
@@ -234,6 +209,7 @@ int List(const char* archivePath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(Usage, stdout);
