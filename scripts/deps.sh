@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages the show, its tools and its tests need.
 #   scripts/deps.sh          what playing the show needs
 #   scripts/deps.sh --test   also what the tests, benchmarks and fuzzing need
+#   scripts/deps.sh --windows  also what the Windows build and its tests need
 set -euo pipefail
 
 play_packages=(
@@ -19,8 +20,19 @@ test_packages=(
   libphysfs-dev lib3ds-dev libassimp-dev
 )
 
+# The Windows build (scripts/windows.sh): the cross compiler, what building
+# the libraries from Debian's sources needs, and Wine with Xvfb to test it.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev dpkg-dev zip unzip
+  wine wine64 xvfb xauth xdotool x11-utils xfonts-base imagemagick
+)
+
 packages=("${play_packages[@]}")
-if [[ "${1:-}" == "--test" ]]; then packages+=("${test_packages[@]}"); fi
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}") ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,197 @@
+#!/bin/bash
+# Tests of the Windows release under Wine, headless:
+#   wine_tests.sh ZIP NATIVE_BUILD
+# ZIP is build-win/grelbit-<version>-win64.zip; NATIVE_BUILD the Linux build
+# whose show/grelbit the Windows frames and sound are compared with.
+#
+# One Xvfb serves every case; Wine's OpenGL there is Mesa's llvmpipe, the
+# same renderer as the Linux build's, so frames may differ only where the two
+# compilers round differently. Wine here has no sound device: the show plays
+# into SDL's dummy driver. Every wait polls for what it expects up to a
+# deadline, so a busy machine only makes a case slower.
+#
+# Prints "ok CASE" or "FAIL CASE: reason" per case and ends with the line
+# "N passed, N failed"; exits 1 when a case failed, 77 when Wine is missing.
+set -u
+ZIP=$(realpath "$1")
+NATIVE=$(realpath "$2")
+HERE=$(cd "$(dirname "$0")" && pwd)
+HOST=x86_64-w64-mingw32
+
+for tool in wine Xvfb xdotool xwininfo convert compare sox unzip wrestool "$HOST-objdump"; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (bash scripts/deps.sh --windows)"; exit 77; }
+done
+
+WORK=$(mktemp -d /tmp/grelbit-wine-XXXXXX)
+XVFB_PID=
+cleanup() {
+  wineserver -k 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Wine keeps its prefix between runs: making one takes most of a minute.
+export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/grelbit/wine-prefix
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" SDL_AUDIODRIVER=dummy
+mkdir -p "$WINEPREFIX"
+
+for display in $(seq 90 130); do
+  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+  Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp 2>/dev/null &
+  XVFB_PID=$!
+  export DISPLAY=":$display"
+  break
+done
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+wineboot -i >/dev/null 2>&1
+
+PASSED=0 FAILED=0
+ok() { echo "ok $1"; PASSED=$((PASSED + 1)); }
+bad() { echo "FAIL $1: $2"; FAILED=$((FAILED + 1)); }
+
+unzip -q "$ZIP" -d "$WORK/unzipped"
+NAME=$(basename "$ZIP" .zip)
+DIST="$WORK/unzipped/$NAME"
+LINUX_SHOW="$NATIVE/show/grelbit"
+
+# A Windows path for a Unix one (Wine maps the root to Z:).
+winpath() { winepath -w "$1" 2>/dev/null; }
+
+# --- The zip ------------------------------------------------------------------
+expected="$NAME/
+$NAME/LICENSE.txt
+$NAME/README.txt
+$NAME/grelbit.exe
+$NAME/res.vtl
+$NAME/tools/
+$NAME/tools/inspect3ds.exe
+$NAME/tools/pfarc.exe
+$NAME/tools/xdatool.exe"
+listed=$(unzip -Z1 "$ZIP" | sort)
+if [ "$listed" = "$(sort <<<"$expected")" ]; then ok zip-contents
+else bad zip-contents "holds: $(tr '\n' ' ' <<<"$listed")"; fi
+
+if file "$DIST/README.txt" | grep -q CRLF && ! grep -q '@' "$DIST/README.txt"; then ok readme-crlf
+else bad readme-crlf "README.txt lacks CRLF line ends or still holds a placeholder"; fi
+
+# --- Only Windows' own DLLs -----------------------------------------------------
+# The list README.txt names; every program imports a part of it.
+allowed="ADVAPI32.dll GDI32.dll GLU32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll
+OPENGL32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll"
+strays=""
+for exe in "$DIST/grelbit.exe" "$DIST"/tools/*.exe; do
+  for dll in $("$HOST-objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
+    grep -qiw -- "$dll" <<<"$allowed" || strays+=" $(basename "$exe"):$dll"
+    grep -qi -- "$dll" "$DIST/README.txt" || strays+=" $(basename "$exe"):$dll(not in README.txt)"
+  done
+done
+if [ -z "$strays" ]; then ok dll-imports; else bad dll-imports "outside the list:$strays"; fi
+
+# --- Resources ------------------------------------------------------------------
+resources=$(wrestool -l "$DIST/grelbit.exe" 2>/dev/null)
+missing=""
+for want in "--type=14 --name=106" "--type=5 --name=101" "--type=5 --name=108" "--type=2 --name=104" \
+            "--type=2 --name=107" "--type=16" "--type=24"; do
+  grep -q -- "$want" <<<"$resources" || missing+=" [$want]"
+done
+if [ -z "$missing" ]; then ok resources; else bad resources "missing:$missing"; fi
+
+# --- Console output -------------------------------------------------------------
+version=$(sed -n 's/^project(Grelbit VERSION \([0-9.]*\).*/\1/p' "$HERE/../../CMakeLists.txt")
+out=$(cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" --version 2>&1 | tr -d '\r')
+if grep -q "$version" <<<"$out"; then ok version; else bad version "printed: $out"; fi
+out=$(cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" --help 2>&1 | tr -d '\r')
+if grep -q -- "-rootpath" <<<"$out" && grep -q -- "-nofs" <<<"$out"; then ok help
+else bad help "printed: $out"; fi
+for tool in xdatool pfarc inspect3ds; do
+  out=$(cd "$WORK" && timeout 120 wine "$DIST/tools/$tool.exe" --version 2>&1 | tr -d '\r')
+  if grep -q "$version" <<<"$out"; then ok "$tool-version"; else bad "$tool-version" "printed: $out"; fi
+done
+
+# --- Frames against the Linux build ---------------------------------------------
+# Two 2D overlays (the logo, the pictures), a wire grid, the three scenes.
+CUES=2:0,38:0,24:0,12:0,21:32,40:0
+(cd "$WORK" && env -u DISPLAY SDL_AUDIODRIVER=dummy "$LINUX_SHOW" -frames "$CUES" -capture "$WORK/linux" \
+   >/dev/null 2>"$WORK/linux.stderr")
+(cd "$WORK" && timeout 1200 wine "$DIST/grelbit.exe" -frames "$CUES" -capture "$(winpath "$WORK/windows")" \
+   >/dev/null 2>"$WORK/windows.stderr")
+status=$?
+linux_frames=$(cd "$WORK/linux" 2>/dev/null && ls frame_*.png 2>/dev/null | tr '\n' ' ')
+windows_frames=$(cd "$WORK/windows" 2>/dev/null && ls frame_*.png 2>/dev/null | tr '\n' ' ')
+if [ "$status" -ne 0 ]; then
+  bad frames "grelbit.exe exited with $status: $(tail -3 "$WORK/windows.stderr" | tr '\r\n' '  ')"
+elif [ -z "$linux_frames" ] || [ "$linux_frames" != "$windows_frames" ]; then
+  bad frames "frames differ in number: Linux [$linux_frames], Windows [$windows_frames]"
+else
+  worst=0 report=""
+  for frame in $linux_frames; do
+    # Pixels farther apart than 3% of the colour range.
+    differing=$(compare -metric AE -fuzz 3% "$WORK/linux/$frame" "$WORK/windows/$frame" null: 2>&1 | cut -d' ' -f1)
+    differing=${differing%.*}
+    report+=" $frame:$differing"
+    [ "${differing:-999999}" -gt "$worst" ] && worst=${differing:-999999}
+  done
+  echo "  frames: pixels differing by more than 3% (of 307200):$report"
+  # At most 1% of the pixels.
+  if [ "$worst" -le 3072 ]; then ok frames; else bad frames "up to $worst pixels differ:$report"; fi
+fi
+
+# --- Sound against the Linux build ----------------------------------------------
+# The whole show at 2 frames per second: little to draw, all of the music.
+(cd "$WORK" && env -u DISPLAY "$LINUX_SHOW" -fps 2 -capture "$WORK/linux-wav/" >/dev/null 2>&1)
+(cd "$WORK" && timeout 1800 wine "$DIST/grelbit.exe" -fps 2 -capture "$(winpath "$WORK/windows-wav")\\" \
+   >/dev/null 2>"$WORK/windows-wav.stderr")
+a="$WORK/linux-wav/audio.wav" b="$WORK/windows-wav/audio.wav"
+if [ ! -s "$a" ] || [ ! -s "$b" ]; then
+  bad wav "no audio.wav (Windows: $(tail -2 "$WORK/windows-wav.stderr" | tr '\r\n' '  '))"
+elif [ "$(soxi -s "$a")" != "$(soxi -s "$b")" ]; then
+  bad wav "lengths differ: $(soxi -s "$a") and $(soxi -s "$b") samples"
+else
+  # The largest sample of the difference, in 16-bit steps.
+  peak=$(sox -m -v 1 "$a" -v -1 "$b" -n stat 2>&1 | awk '/Maximum amplitude/ { max = $3 } /Minimum amplitude/ { min = -$3 }
+           END { m = max > min ? max : min; printf "%d", m * 32768 + 0.5 }')
+  if [ "$peak" -le 1 ]; then ok wav; else bad wav "samples differ by up to $peak steps"; fi
+fi
+
+# --- Started from elsewhere, in a folder named outside ASCII ---------------------
+far="$WORK/Grüße Ünïcode/$NAME"
+mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
+cp -r "$DIST" "$far"
+(cd "$WORK/elsewhere" && timeout 600 wine "$far/grelbit.exe" -frames 12:0 -capture "$(winpath "$WORK/elsewhere/out")" \
+   >/dev/null 2>"$WORK/elsewhere.stderr")
+status=$?
+if [ "$status" -eq 0 ] && [ -n "$(ls "$WORK/elsewhere/out"/frame_*.png 2>/dev/null)" ]; then ok from-elsewhere
+else bad from-elsewhere "exit $status: $(tail -3 "$WORK/elsewhere.stderr" | tr '\r\n' '  ')"; fi
+
+# -rootpath with a drive letter, backslashes and ';': the data as the archive
+# "Daten.vtl" of a folder named outside ASCII, the program's own res.vtl out of
+# reach (the trailing ';' ends the search path).
+mkdir -p "$WORK/Ordner ä"
+cp "$DIST/res.vtl" "$WORK/Ordner ä/Daten.vtl"
+mkdir -p "$WORK/bare"
+cp "$DIST/grelbit.exe" "$WORK/bare/"
+rootpath="$(winpath "$WORK/nowhere");$(winpath "$WORK/Ordner ä")\\Daten;"
+(cd "$WORK/bare" && timeout 600 wine "$WORK/bare/grelbit.exe" -rootpath "$rootpath" -frames 12:0 \
+   -capture "$(winpath "$WORK/bare/out")" >/dev/null 2>"$WORK/rootpath.stderr")
+status=$?
+if [ "$status" -eq 0 ] && [ -n "$(ls "$WORK/bare/out"/frame_*.png 2>/dev/null)" ]; then ok rootpath
+else bad rootpath "-rootpath '$rootpath': exit $status: $(tail -3 "$WORK/rootpath.stderr" | tr '\r\n' '  ')"; fi
+
+# --- The report dialogs: a damaged res.vtl, a screen without the show's mode -----
+for case in damaged-data bad-mode; do
+  if out=$(bash "$HERE/dialog_wine.sh" "$DIST" "$WORK/dialog-$case" "$case" 2>&1); then ok "dialog-$case"
+  else bad "dialog-$case" "$(sed 's/^/    /' <<<"$out")"; fi
+done
+
+# --- The tools --------------------------------------------------------------------
+if [ -f "$HERE/tools_wine.sh" ]; then
+  mkdir -p "$WORK/tools"
+  out=$(bash "$HERE/tools_wine.sh" "$DIST/tools" "$NATIVE" 2>&1)
+  status=$?
+  echo "$out" | sed 's/^/  /'
+  if [ "$status" -eq 0 ]; then ok tools; elif [ "$status" -eq 77 ]; then echo "skip tools"; else bad tools "see above"; fi
+fi
+
+echo "$PASSED passed, $FAILED failed"
+[ "$FAILED" -eq 0 ]
