@@ -3,7 +3,9 @@
 #   build-test/  the normal build (gcc): unit and end-to-end tests
 #   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer:
 #                the same tests, plus a short smoke run of every fuzz target
-# Set GRELBIT_SKIP_ASAN=1 to run only the first.
+#   build-win/   the Windows release, cross-built and tested under Wine
+#                against build-test/ (scripts/windows.sh --test)
+# Set GRELBIT_SKIP_ASAN=1 or GRELBIT_SKIP_WINDOWS=1 to leave a part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,4 +21,8 @@ if [[ "${GRELBIT_SKIP_ASAN:-0}" != 1 ]]; then
   cmake --build build-asan -j"$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+fi
+
+if [[ "${GRELBIT_SKIP_WINDOWS:-0}" != 1 ]]; then
+  GRELBIT_NATIVE_BUILD=build-test bash scripts/windows.sh --test
 fi

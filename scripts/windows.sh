@@ -35,10 +35,14 @@ prefix_list=$(IFS=';'; echo "${prefixes[*]}")
 if [[ ! -f "$native/CMakeCache.txt" ]]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF
 fi
-cmake --build "$native" -j"$jobs" --target show_data windows_art
+# The tests compare the Windows programs with the Linux ones.
+native_targets=(show_data windows_art)
+if ((run_tests)); then native_targets+=(grelbit xdatool pfarc inspect3ds); fi
+cmake --build "$native" -j"$jobs" --target "${native_targets[@]}"
+native=$(cd "$native" && pwd)
 
 cmake -S . -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-  -DGRELBIT_MINGW_PREFIXES="$prefix_list" -DGRELBIT_WINDOWS_ART_DIR="$PWD/$native/resources" \
+  -DGRELBIT_MINGW_PREFIXES="$prefix_list" -DGRELBIT_WINDOWS_ART_DIR="$native/resources" \
   -DCMAKE_BUILD_TYPE=Release -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF >/dev/null
 cmake --build "$out/cross" -j"$jobs"
 

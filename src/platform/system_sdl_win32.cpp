@@ -22,17 +22,18 @@ bool HasIconResource() {
 
 }  // namespace
 
+// The icon hints are read when the class is registered, so they come first.
 void PrepareVideoSystem() {
-  static bool registered = false;
-  if (!registered) {
-    SDL_RegisterApp("VtlGrelbit1_WndClass", CS_OWNDC | CS_HREDRAW | CS_VREDRAW, GetModuleHandleW(nullptr));
-    registered = true;
-  }
   if (HasIconResource()) {
     SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON, "106");
     SDL_SetHint(SDL_HINT_WINDOWS_INTRESOURCE_ICON_SMALL, "106");
   }
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  static bool registered = false;
+  if (!registered) {
+    SDL_RegisterApp("VtlGrelbit1_WndClass", CS_OWNDC | CS_HREDRAW | CS_VREDRAW, GetModuleHandleW(nullptr));
+    registered = true;
+  }
 }
 
 // A Windows session always has a desktop to make a context on.

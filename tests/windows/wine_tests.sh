@@ -72,7 +72,7 @@ listed=$(unzip -Z1 "$ZIP" | sort)
 if [ "$listed" = "$(sort <<<"$expected")" ]; then ok zip-contents
 else bad zip-contents "holds: $(tr '\n' ' ' <<<"$listed")"; fi
 
-if file "$DIST/README.txt" | grep -q CRLF && ! grep -q '@' "$DIST/README.txt"; then ok readme-crlf
+if ! grep -qv $'\r$' "$DIST/README.txt" && ! grep -q '@' "$DIST/README.txt"; then ok readme-crlf
 else bad readme-crlf "README.txt lacks CRLF line ends or still holds a placeholder"; fi
 
 # --- Only Windows' own DLLs -----------------------------------------------------
@@ -178,10 +178,15 @@ status=$?
 if [ "$status" -eq 0 ] && [ -n "$(ls "$WORK/bare/out"/frame_*.png 2>/dev/null)" ]; then ok rootpath
 else bad rootpath "-rootpath '$rootpath': exit $status: $(tail -3 "$WORK/rootpath.stderr" | tr '\r\n' '  ')"; fi
 
-# --- The report dialogs: a damaged res.vtl, a screen without the show's mode -----
-for case in damaged-data bad-mode; do
-  if out=$(bash "$HERE/dialog_wine.sh" "$DIST" "$WORK/dialog-$case" "$case" 2>&1); then ok "dialog-$case"
-  else bad "dialog-$case" "$(sed 's/^/    /' <<<"$out")"; fi
+# --- The window and the report dialogs ------------------------------------------
+"$HOST-gcc-posix" -O2 -Wall -o "$WORK/window_probe.exe" "$HERE/window_probe.c" -luser32
+for case in window damaged-data bad-mode no-sound; do
+  if out=$(bash "$HERE/show_wine.sh" "$DIST" "$WORK/show-$case" "$case" "$WORK/window_probe.exe" 2>&1); then
+    ok "show-$case"
+    grep '^  ' <<<"$out"
+  else
+    bad "show-$case" "$(sed 's/^/    /' <<<"$out")"
+  fi
 done
 
 # --- The tools --------------------------------------------------------------------

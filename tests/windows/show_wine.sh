@@ -1,18 +1,22 @@
 #!/bin/bash
-# The report dialogs of grelbit.exe under Wine, as a person meets them:
-#   dialog_wine.sh DIST WORK CASE
+# grelbit.exe under Wine as a person meets it, with its window and dialogs:
+#   show_wine.sh DIST WORK CASE [WINDOW_PROBE]
 # DIST is the unpacked release folder, WORK an empty scratch folder; the
 # caller has Wine and an X server (DISPLAY) ready. CASE:
-#   damaged-data  a damaged res.vtl: after the software-renderer warning
-#                 (Enter), the critical-error dialog; Escape leaves it up,
-#                 Enter closes it, and the show exits with status 1
+#   window        -nofs: after the software-renderer warning (Enter), the
+#                 main window as Windows sees it (WINDOW_PROBE: class, title,
+#                 size, icon, DPI awareness); Escape ends the show, status 0
+#   damaged-data  a damaged res.vtl: after the warning, the critical-error
+#                 dialog; Escape leaves it up, Enter closes it, status 1
 #   bad-mode      fullscreen asks for 640x480 at 85 Hz, which the X server
-#                 lacks: "The graphics mode is not supported.", exit 1
+#                 lacks: "The graphics mode is not supported.", status 1
+#   no-sound      no audio device opens: the audio library's report
+#                 ("no available device driver"), status 1
 # Dialogs are found as the show's small top-level windows (Wine gives a
 # dialog without caption text no name); keys go to a window by id, since
 # there is no window manager to give focus.
 set -u
-DIST=$1 WORK=$2 CASE=$3
+DIST=$1 WORK=$2 CASE=$3 PROBE=${4:-}
 mkdir -p "$WORK/run"
 cp "$DIST/grelbit.exe" "$WORK/run/"
 SHOW_PID=
@@ -48,6 +52,16 @@ said() { tr -d '\r' <"$WORK/stderr" | grep -q -- "$1"; }
 ended() { ! kill -0 "$SHOW_PID" 2>/dev/null; }
 
 case "$CASE" in
+window)
+  cp "$DIST/res.vtl" "$WORK/run/res.vtl"
+  args=(-nofs)
+  ;;
+no-sound)
+  cp "$DIST/res.vtl" "$WORK/run/res.vtl"
+  args=(-nofs)
+  # A driver name SDL does not know: no device opens, as on a PC without one.
+  export SDL_AUDIODRIVER=none
+  ;;
 damaged-data)
   # The archive's first bytes overwritten: it is no archive any more.
   cp "$DIST/res.vtl" "$WORK/run/res.vtl"
@@ -65,16 +79,42 @@ esac
 (cd "$WORK/run" && wine grelbit.exe "${args[@]}" >"$WORK/stdout" 2>"$WORK/stderr"; echo $? >"$WORK/status") &
 SHOW_PID=$!
 
-if [ "$CASE" = damaged-data ]; then
+if [ "$CASE" = damaged-data ] || [ "$CASE" = window ]; then
   wait_for 120 said "No hardware acceleration detected!" || fail "no software-renderer warning"
   wait_for 60 one_dialog || fail "the warning dialog did not appear"
   xdotool key --window "$DIALOG" Return 2>/dev/null
   wait_for 60 no_dialog || fail "Enter did not close the warning dialog"
 fi
 
+if [ "$CASE" = window ]; then
+  wine "$PROBE" 120 >"$WORK/probe" 2>&1 || fail "the window is not as expected: $(tr -d '\r' <"$WORK/probe" | tr '\n' ' ')"
+  tr -d '\r' <"$WORK/probe" | sed 's/^/  /'
+  main=$(xdotool search --onlyvisible --name '^Vantorel Grelbit$' 2>/dev/null | head -1)
+  [ -n "$main" ] || fail "no X window titled Vantorel Grelbit"
+  # The icon Wine gives the window manager is the 32x32 picture of icon 106.
+  wrestool -x --type=group_icon --name=106 "$DIST/grelbit.exe" -o "$WORK/icon.ico" 2>/dev/null
+  convert "ico:$WORK/icon.ico[1]" -depth 8 rgb:- | od -An -v -tu1 -w3 >"$WORK/icon.rgb"
+  xprop -id "$main" -notype 32c _NET_WM_ICON | sed 's/.*= //' | tr ',' '\n' |
+    awk 'NR == 1 { w = $1 } NR == 2 { h = $1 } NR > 2 && NR <= 2 + w * h {
+           v = $1 + 0; printf "%d %d %d\n", int(v / 65536) % 256, int(v / 256) % 256, v % 256 }' >"$WORK/window.rgb"
+  difference=$(paste "$WORK/icon.rgb" "$WORK/window.rgb" | awk 'NF == 6 {
+      for (i = 1; i <= 3; ++i) { d = $i - $(i + 3); sum += d < 0 ? -d : d } n += 3 }
+      END { print (n == 32 * 32 * 3) ? int(sum / n) : "none" }')
+  echo "  window icon: mean difference $difference (of 255) from icon 106"
+  [ "$difference" != none ] && [ "$difference" -le 8 ] || fail "the window's icon is not icon 106 ($difference)"
+  xdotool key --window "$main" Escape 2>/dev/null
+  wait_for 60 ended || fail "Escape did not end the show"
+  wait
+  status=$(cat "$WORK/status" 2>/dev/null)
+  [ "$status" = 0 ] || fail "exit status $status after Escape, expected 0"
+  echo "ok ($CASE)"
+  exit 0
+fi
+
 wait_for 120 said "CRITICAL ERROR" || fail "no critical report"
 wait_for 60 one_dialog || fail "the critical-error dialog did not appear"
 [ "$CASE" = bad-mode ] && { said "The graphics mode is not supported." || fail "not the mode message"; }
+[ "$CASE" = no-sound ] && { said "There is no available device driver." || fail "not the audio message"; }
 # Escape must not close it: the dialog is still there after the show has
 # had time to take the key (a second key that does close it follows).
 xdotool key --window "$DIALOG" Escape 2>/dev/null
