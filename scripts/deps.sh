@@ -25,7 +25,7 @@ test_packages=(
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev dpkg-dev zip unzip
-  wine wine64 xvfb xauth xdotool x11-utils xfonts-base imagemagick
+  wine wine64 xvfb xauth xdotool x11-utils xfonts-base imagemagick sox icoutils
 )
 
 packages=("${play_packages[@]}")
