@@ -154,6 +154,27 @@ else
   if [ "$peak" -le 1 ]; then ok wav; else bad wav "samples differ by up to $peak steps"; fi
 fi
 
+# --- A video through ffmpeg.exe on the PATH --------------------------------------
+# A stand-in encoder (fake_ffmpeg.c) counts the frame bytes it is fed and
+# notes what it muxed; the names hold spaces and letters outside ASCII.
+mkdir -p "$WORK/fake bin" "$WORK/Vidéo ü"
+"$HOST-gcc-posix" -O2 -Wall -o "$WORK/fake bin/ffmpeg.exe" "$HERE/fake_ffmpeg.c" -lshell32
+(cd "$WORK" && WINEPATH="$(winpath "$WORK/fake bin")" timeout 1800 wine "$DIST/grelbit.exe" -fps 1 \
+   -capture "$(winpath "$WORK/Vidéo ü")\\show.mp4" >/dev/null 2>"$WORK/video.stderr")
+status=$?
+frames=$(tr '\r' '\n' <"$WORK/video.stderr" | sed -n 's/^capture: \([0-9]*\) frames, .*/\1/p' | tail -1)
+result=$(cat "$WORK/Vidéo ü/show.mp4" 2>/dev/null)
+left=$(ls "$WORK/Vidéo ü" | tr '\n' ' ')
+if [ "$status" -ne 0 ]; then
+  bad video "exit $status: $(tr '\r' '\n' <"$WORK/video.stderr" | tail -3 | tr '\n' ' ')"
+elif [ -z "$frames" ] || ! grep -q "^muxed frames $((frames * 640 * 480 * 3)) audio [1-9]" <<<"$result"; then
+  bad video "the encoder got '$result' for $frames frames"
+elif [ "$left" != "show.mp4 " ]; then
+  bad video "left in the folder: $left"
+else
+  ok video
+fi
+
 # --- Started from elsewhere, in a folder named outside ASCII ---------------------
 far="$WORK/Grüße Ünïcode/$NAME"
 mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
