@@ -96,6 +96,7 @@ fetch_source() {
     fi
     rm -f ./*.dsc ./*.tar.* ./*.diff.gz
   done
+  say "no version of $source could be fetched (${versions[*]})"
   return 1
 }
 
