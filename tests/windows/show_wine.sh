@@ -50,6 +50,16 @@ one_dialog() { DIALOG=$(dialogs | head -1); [ -n "$DIALOG" ]; }
 no_dialog() { [ -z "$(dialogs)" ]; }
 said() { tr -d '\r' <"$WORK/stderr" | grep -q -- "$1"; }
 ended() { ! kill -0 "$SHOW_PID" 2>/dev/null; }
+# The show ends after KEY with STATUS, and the case is done.
+expect_end() {  # expect_end STATUS KEY
+  wait_for 60 ended || fail "the show did not end after $2"
+  wait
+  local status
+  status=$(cat "$WORK/status" 2>/dev/null)
+  [ "$status" = "$1" ] || fail "exit status $status after $2, expected $1"
+  echo "ok ($CASE)"
+  exit 0
+}
 
 case "$CASE" in
 window)
@@ -103,12 +113,7 @@ if [ "$CASE" = window ]; then
   echo "  window icon: mean difference $difference (of 255) from icon 106"
   [ "$difference" != none ] && [ "$difference" -le 8 ] || fail "the window's icon is not icon 106 ($difference)"
   xdotool key --window "$main" Escape 2>/dev/null
-  wait_for 60 ended || fail "Escape did not end the show"
-  wait
-  status=$(cat "$WORK/status" 2>/dev/null)
-  [ "$status" = 0 ] || fail "exit status $status after Escape, expected 0"
-  echo "ok ($CASE)"
-  exit 0
+  expect_end 0 "Escape"
 fi
 
 wait_for 120 said "CRITICAL ERROR" || fail "no critical report"
@@ -122,8 +127,4 @@ xdotool key --window "$DIALOG" Escape 2>/dev/null
 sleep 1
 [ -n "$(dialogs)" ] || fail "Escape closed the critical-error dialog"
 xdotool key --window "$DIALOG" Return 2>/dev/null
-wait_for 60 ended || fail "the show did not end after Enter"
-wait
-status=$(cat "$WORK/status" 2>/dev/null)
-[ "$status" = 1 ] || fail "exit status $status, expected 1"
-echo "ok ($CASE)"
+expect_end 1 "Enter"
