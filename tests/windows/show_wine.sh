@@ -13,8 +13,8 @@
 #   no-sound      no audio device opens: the audio library's report
 #                 ("no available device driver"), status 1
 # Dialogs are found as the show's small top-level windows (Wine gives a
-# dialog without caption text no name); keys go to a window by id, since
-# there is no window manager to give focus.
+# dialog without caption text no name); there is no window manager, so a
+# window gets the keyboard focus from the test before keys go to it.
 set -u
 DIST=$1 WORK=$2 CASE=$3 PROBE=${4:-}
 mkdir -p "$WORK/run"
@@ -47,6 +47,12 @@ dialogs() {
   done
 }
 one_dialog() { DIALOG=$(dialogs | head -1); [ -n "$DIALOG" ]; }
+# Keys go to the window that has the keyboard focus, as a person's would;
+# with no window manager, the test gives it the focus first.
+press() {  # press WINDOW KEY
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --window "$1" "$2" 2>/dev/null
+}
 no_dialog() { [ -z "$(dialogs)" ]; }
 said() { tr -d '\r' <"$WORK/stderr" | grep -q -- "$1"; }
 ended() { ! kill -0 "$SHOW_PID" 2>/dev/null; }
@@ -92,7 +98,7 @@ SHOW_PID=$!
 if [ "$CASE" = damaged-data ] || [ "$CASE" = window ]; then
   wait_for 120 said "No hardware acceleration detected!" || fail "no software-renderer warning"
   wait_for 60 one_dialog || fail "the warning dialog did not appear"
-  xdotool key --window "$DIALOG" Return 2>/dev/null
+  press "$DIALOG" Return
   wait_for 60 no_dialog || fail "Enter did not close the warning dialog"
 fi
 
@@ -112,7 +118,7 @@ if [ "$CASE" = window ]; then
       END { print (n == 32 * 32 * 3) ? int(sum / n) : "none" }')
   echo "  window icon: mean difference $difference (of 255) from icon 106"
   [ "$difference" != none ] && [ "$difference" -le 8 ] || fail "the window's icon is not icon 106 ($difference)"
-  xdotool key --window "$main" Escape 2>/dev/null
+  press "$main" Escape
   expect_end 0 "Escape"
 fi
 
@@ -122,9 +128,9 @@ wait_for 60 one_dialog || fail "the critical-error dialog did not appear"
 [ "$CASE" = no-sound ] && { said "There is no available device driver." || fail "not the audio message"; }
 # Escape must not close it: the dialog is still there after the show has
 # had time to take the key (a second key that does close it follows).
-xdotool key --window "$DIALOG" Escape 2>/dev/null
-xdotool key --window "$DIALOG" Escape 2>/dev/null
+press "$DIALOG" Escape
+press "$DIALOG" Escape
 sleep 1
 [ -n "$(dialogs)" ] || fail "Escape closed the critical-error dialog"
-xdotool key --window "$DIALOG" Return 2>/dev/null
+press "$DIALOG" Return
 expect_end 1 "Enter"

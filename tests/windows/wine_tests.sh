@@ -34,6 +34,9 @@ trap cleanup EXIT
 # Wine keeps its prefix between runs: making one takes most of a minute.
 export WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/grelbit/wine-prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" SDL_AUDIODRIVER=dummy
+# Wine maps Unix file names through the locale's character set: names outside
+# ASCII need a UTF-8 one, whatever the caller's environment says.
+export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 
 for display in $(seq 90 130); do
