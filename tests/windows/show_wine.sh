@@ -22,6 +22,11 @@ cp "$DIST/grelbit.exe" "$WORK/run/"
 SHOW_PID=
 fail() {
   echo "FAIL ($CASE): $*"
+  echo "--- visible windows (id, size, name):"
+  for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "  $id $(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')" \
+      "$(xdotool getwindowname "$id" 2>/dev/null)"
+  done
   echo "--- stderr of the show:"
   tr -d '\r' <"$WORK/stderr" 2>/dev/null | tail -15
   [ -n "$SHOW_PID" ] && kill "$SHOW_PID" 2>/dev/null
@@ -53,7 +58,18 @@ press() {  # press WINDOW KEY
   xdotool windowfocus --sync "$1" 2>/dev/null
   xdotool key --window "$1" "$2" 2>/dev/null
 }
-no_dialog() { [ -z "$(dialogs)" ]; }
+# The dialog found last is no longer on screen (the next may be up already).
+dialog_gone() { ! dialogs | grep -qx "$DIALOG"; }
+# Presses KEY on WINDOW until CONDITION holds, for up to a minute, so that a
+# key sent while Wine is still bringing the window up is sent again.
+press_until() {  # press_until WINDOW KEY CONDITION...
+  local window=$1 key=$2 deadline=$((SECONDS + 60)); shift 2
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    press "$window" "$key"
+    wait_for 3 "$@" && return 0
+  done
+  return 1
+}
 said() { tr -d '\r' <"$WORK/stderr" | grep -q -- "$1"; }
 ended() { ! kill -0 "$SHOW_PID" 2>/dev/null; }
 # The show ends after KEY with STATUS, and the case is done.
@@ -98,8 +114,7 @@ SHOW_PID=$!
 if [ "$CASE" = damaged-data ] || [ "$CASE" = window ]; then
   wait_for 120 said "No hardware acceleration detected!" || fail "no software-renderer warning"
   wait_for 60 one_dialog || fail "the warning dialog did not appear"
-  press "$DIALOG" Return
-  wait_for 60 no_dialog || fail "Enter did not close the warning dialog"
+  press_until "$DIALOG" Return dialog_gone || fail "Enter did not close the warning dialog"
 fi
 
 if [ "$CASE" = window ]; then
@@ -118,7 +133,7 @@ if [ "$CASE" = window ]; then
       END { print (n == 32 * 32 * 3) ? int(sum / n) : "none" }')
   echo "  window icon: mean difference $difference (of 255) from icon 106"
   [ "$difference" != none ] && [ "$difference" -le 8 ] || fail "the window's icon is not icon 106 ($difference)"
-  press "$main" Escape
+  press_until "$main" Escape ended
   expect_end 0 "Escape"
 fi
 
@@ -132,5 +147,5 @@ press "$DIALOG" Escape
 press "$DIALOG" Escape
 sleep 1
 [ -n "$(dialogs)" ] || fail "Escape closed the critical-error dialog"
-press "$DIALOG" Return
+press_until "$DIALOG" Return ended
 expect_end 1 "Enter"

@@ -39,14 +39,18 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" SDL_AUDIODRIVER=dummy
 export LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 
-for display in $(seq 90 130); do
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp 2>/dev/null &
-  XVFB_PID=$!
-  export DISPLAY=":$display"
-  break
-done
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# An X server of the tests' own.
+start_display() {
+  for display in $(seq 90 130); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -noreset -nolisten tcp 2>/dev/null &
+    XVFB_PID=$!
+    export DISPLAY=":$display"
+    break
+  done
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+start_display
 wineboot -i >/dev/null 2>&1
 
 PASSED=0 FAILED=0
