@@ -68,7 +68,7 @@ class CaptureSession : public FrameObserver {
     rate_ = AudioOutputRate();
     if (!pending_.empty()) {
       folder_ = settings_.file.empty() ? "." : settings_.file;
-      while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
+      while (folder_.size() > 1 && host::IsSeparator(folder_.back())) folder_.pop_back();
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
         *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
         return false;
@@ -79,7 +79,7 @@ class CaptureSession : public FrameObserver {
     bool folder = host::IsDirectory(file) || (!file.empty() && host::IsSeparator(file.back()));
     std::string ffmpeg = folder ? "" : host::FindExecutable("ffmpeg");
     if (folder) {
-      sink_ = MakePngWavSink(file.back() == '/' && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
+      sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
       std::string fallback = file + ".frames";
       std::fprintf(stderr, "capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/\n",

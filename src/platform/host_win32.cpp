@@ -7,26 +7,13 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "platform/utf8_win32.h"
+
 namespace host {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                      nullptr);
-  return text;
-}
+std::wstring Wide(const std::string& text) { return sys::detail::WideFromUtf8(text); }
+std::string Narrow(const std::wstring& wide) { return sys::detail::Utf8FromWide(wide); }
 
 // The errno value closest to a Windows error code, for messages made with
 // strerror.
@@ -100,9 +87,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool MakeDirectory(const std::string& path) {
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
-  errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : ENOENT;
-  return false;
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) != 0 || FailWithLastError();
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {

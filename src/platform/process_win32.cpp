@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_win32.h"
+
 namespace host {
 namespace {
 
@@ -28,14 +30,6 @@ void AttachParentConsole() {
   if (!err && std::freopen("CONOUT$", "w", stderr) != nullptr) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
-std::string Utf8(const wchar_t* wide) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return std::string();
-  std::string text(static_cast<std::size_t>(bytes - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-  return text;
-}
-
 }  // namespace
 
 void PrepareProcess(int* argc, char*** argv) {
@@ -47,7 +41,7 @@ void PrepareProcess(int* argc, char*** argv) {
   static std::vector<std::string> arguments;
   static std::vector<char*> pointers;
   arguments.clear();
-  for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(sys::detail::Utf8FromWide(wide[i]));
   LocalFree(wide);
   pointers.clear();
   for (std::string& argument : arguments) pointers.push_back(argument.data());

@@ -8,6 +8,7 @@
 // dialog manager would also turn WM_CLOSE into IDCANCEL, which is why
 // WM_CLOSE is handled here rather than left to it.
 #include "platform/report_dialog_win32.h"
+#include "platform/utf8_win32.h"
 
 #include <windows.h>
 
@@ -29,11 +30,7 @@ std::wstring WideWithCrLf(const char* utf8) {
     if (*p == '\n' && (p == utf8 || p[-1] != '\r')) text += '\r';
     text += *p;
   }
-  if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
+  return WideFromUtf8(text);
 }
 
 INT_PTR CALLBACK ReportProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
