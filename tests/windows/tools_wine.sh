@@ -8,7 +8,8 @@
 # and what it prints must read the same (Windows ends its lines with CR LF,
 # which is taken off before comparing). Names outside ASCII, '\' separators
 # and an archive replaced in place are part of the cases, since that is where
-# Windows differs; and each .exe may need only DLLs that Windows ships.
+# Windows differs. (Which DLLs the .exe files import is checked with the
+# show's, in wine_tests.sh.)
 # Prints "ok NAME" or "FAIL NAME: reason" per case, then "N passed, N failed";
 # the exit status is 1 when a case failed, 77 (skipped) without Wine.
 set -u
@@ -85,22 +86,6 @@ head -c 100000 /dev/urandom >"tree/Grüße/tief/noise.bin"
 printf 'nested' >tree/sub/B.TXT
 printf 'hidden' >tree/.hidden
 lin xdatool create linux.vtl tree || echo "setup: the Linux xdatool could not pack the tree" >&2
-
-# Wine's own prefix holds DLLs that Windows does not ship (zlib1.dll among
-# them), so a tool that imports one runs here and fails to start on Windows:
-# its import table is checked instead.
-windows_dlls='^(kernel32|msvcrt|shell32|user32|gdi32|advapi32|ole32|oleaut32|ws2_32|api-ms-win-.*)\.dll$'
-case_only_windows_dlls() {
-  local objdump tool dll foreign=""
-  objdump=$(command -v x86_64-w64-mingw32-objdump || command -v objdump) ||
-    { echo "no objdump to read the import tables with"; return 1; }
-  for tool in xdatool pfarc inspect3ds; do
-    for dll in $("$objdump" -p "$exes/$tool.exe" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
-      echo "$dll" | grep -Eiq "$windows_dlls" || foreign="$foreign $tool.exe needs $dll;"
-    done
-  done
-  [ -z "$foreign" ] || { echo "${foreign# }"; return 1; }
-}
 
 case_version() {
   local tool
@@ -239,7 +224,6 @@ case_inspect3ds_missing_file() {
   same_text "$linux" "$(tool_lines inspect3ds <inspect.out)"
 }
 
-run_case "only DLLs Windows ships" case_only_windows_dlls
 run_case "versions" case_version
 run_case "xdatool create a new archive" case_create_new
 run_case "xdatool create over an existing archive" case_create_over_existing

@@ -83,7 +83,9 @@ if ! grep -qv $'\r$' "$DIST/README.txt" && ! grep -q '@' "$DIST/README.txt"; the
 else bad readme-crlf "README.txt lacks CRLF line ends or still holds a placeholder"; fi
 
 # --- Only Windows' own DLLs -----------------------------------------------------
-# The list README.txt names; every program imports a part of it.
+# The list README.txt names; every program imports a part of it. Wine's own
+# prefix holds DLLs that Windows does not ship (zlib1.dll among them), so a
+# program importing one would still run here: the import tables are read.
 allowed="ADVAPI32.dll GDI32.dll GLU32.dll IMM32.dll KERNEL32.dll msvcrt.dll ole32.dll OLEAUT32.dll
 OPENGL32.dll SETUPAPI.dll SHELL32.dll USER32.dll VERSION.dll WINMM.dll"
 strays=""
@@ -104,17 +106,13 @@ for want in "--type=14 --name=106" "--type=5 --name=101" "--type=5 --name=108" "
 done
 if [ -z "$missing" ]; then ok resources; else bad resources "missing:$missing"; fi
 
-# --- Console output -------------------------------------------------------------
-version=$(sed -n 's/^project(Grelbit VERSION \([0-9.]*\).*/\1/p' "$HERE/../../CMakeLists.txt")
+# --- Console output (the tools' own is held against Linux in tools_wine.sh) -------
+linux=$("$LINUX_SHOW" --version 2>&1)
 out=$(cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" --version 2>&1 | tr -d '\r')
-if grep -q "$version" <<<"$out"; then ok version; else bad version "printed: $out"; fi
+if [ -n "$linux" ] && [ "$out" = "$linux" ]; then ok version; else bad version "printed '$out', Linux '$linux'"; fi
 out=$(cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" --help 2>&1 | tr -d '\r')
 if grep -q -- "-rootpath" <<<"$out" && grep -q -- "-nofs" <<<"$out"; then ok help
 else bad help "printed: $out"; fi
-for tool in xdatool pfarc inspect3ds; do
-  out=$(cd "$WORK" && timeout 120 wine "$DIST/tools/$tool.exe" --version 2>&1 | tr -d '\r')
-  if grep -q "$version" <<<"$out"; then ok "$tool-version"; else bad "$tool-version" "printed: $out"; fi
-done
 
 # --- Frames against the Linux build ---------------------------------------------
 # Two 2D overlays (the logo, the pictures), a wire grid, the three scenes.
