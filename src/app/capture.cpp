@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
 // The song's length in seconds from the packed music itself, for the
 // progress line; 0 when it cannot be told.
 double ProbeSongSeconds() {
@@ -58,8 +55,9 @@ std::string Clock(double seconds) {
 
 class CaptureSession : public FrameObserver {
  public:
-  explicit CaptureSession(const CaptureSettings& settings) : settings_(settings) {
-    pixels_.resize(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  CaptureSession(const CaptureSettings& settings, const PictureSettings& picture)
+      : settings_(settings), width_(picture.width), height_(picture.height) {
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
     pending_ = settings.frames;
   }
 
@@ -86,7 +84,7 @@ class CaptureSession : public FrameObserver {
                    fallback.c_str());
       sink_ = MakePngWavSink(fallback, rate_);
     } else {
-      sink_ = MakeFfmpegSink(ffmpeg, file, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
+      sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
     }
     return sink_->Open(error);
   }
@@ -97,8 +95,9 @@ class CaptureSession : public FrameObserver {
     double drawn = WallSeconds();
     renderSeconds_ += drawn - frameStart_;
     stats_.Add(drawn - frameStart_, position);
+    if (!surfaceChecked_) CheckSurface();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
     readBackSeconds_ += WallSeconds() - drawn;
     position_ = position;
     frameDrawn_ = true;
@@ -114,13 +113,17 @@ class CaptureSession : public FrameObserver {
     *finished = false;
     if (!frameDrawn_) return true;
     frameDrawn_ = false;
+    if (!surfaceError_.empty()) {
+      *error = surfaceError_;
+      return false;
+    }
     // The engine draws one frame past the end before it notices the end; that
     // frame stands after the last sound and is left out (unless it is the
     // only one, as when there is no music at all).
     if (musicOver_ && frame_ > 0) return true;
     double begin = WallSeconds();
     if (sink_ != nullptr) {
-      if (!sink_->WriteFrame(pixels_.data(), kWidth, kHeight, frame_, error)) return false;
+      if (!sink_->WriteFrame(pixels_.data(), width_, height_, frame_, error)) return false;
     } else if (!WriteRequestedFrames(error, finished)) {
       return false;
     }
@@ -173,6 +176,17 @@ class CaptureSession : public FrameObserver {
   const FrameStats& Stats() const { return stats_; }
 
  private:
+  // The frames are read from the window's drawable, which must have the size
+  // asked for: a window system may hand out a smaller one.
+  void CheckSurface() {
+    surfaceChecked_ = true;
+    int width = 0, height = 0;
+    if (!sys::GetDrawableSize(sys::MainWindow(), &width, &height) || width != width_ || height != height_) {
+      surfaceError_ = "the renderer gave a surface of " + std::to_string(width) + "x" + std::to_string(height) +
+                      " pixels instead of " + std::to_string(width_) + "x" + std::to_string(height_);
+    }
+  }
+
   bool WriteRequestedFrames(std::string* error, bool* finished) {
     double seconds = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     for (auto it = pending_.begin(); it != pending_.end();) {
@@ -184,7 +198,7 @@ class CaptureSession : public FrameObserver {
       char name[48];
       std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
       std::string path = folder_ + name;
-      if (!WritePngFrame(path, pixels_.data(), kWidth, kHeight)) {
+      if (!WritePngFrame(path, pixels_.data(), width_, height_)) {
         *error = "cannot write '" + path + "'";
         return false;
       }
@@ -221,6 +235,10 @@ class CaptureSession : public FrameObserver {
   }
 
   CaptureSettings settings_;
+  int width_;
+  int height_;
+  bool surfaceChecked_ = false;
+  std::string surfaceError_;
   std::unique_ptr<CaptureSink> sink_;
   std::string folder_;
   std::vector<FrameRequest> pending_;
@@ -261,8 +279,8 @@ void PrepareCapture(const CaptureSettings& settings) {
   host::SurviveBrokenPipes();
 }
 
-int RunCaptureLoop(const CaptureSettings& settings) {
-  CaptureSession session(settings);
+int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture) {
+  CaptureSession session(settings, picture);
   sys::Message message;
   if (sys::PeekMessageKeep(&message) && message.id == sys::MsgQuit) {
     sys::PeekMessage(&message);

@@ -10,14 +10,16 @@
 // run with status 1, as does any failure to write the output.
 #include "app/capture_options.h"
 #include "app/frame_stats.h"
+#include "app/picture_options.h"
 #include "engine/engine.h"
 
 // Before the window exists: virtual counter, offline audio, no dialogs, a
 // display-less GL surface where there is no display.
 void PrepareCapture(const CaptureSettings& settings);
 
-// Runs the loop of an offline run until the show ends; returns the exit status.
-int RunCaptureLoop(const CaptureSettings& settings);
+// Runs the loop of an offline run until the show ends; returns the exit
+// status. Frames are `picture`'s size.
+int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture);
 
 // Times every frame of a real-time run for -stats.
 class StatsObserver : public FrameObserver {

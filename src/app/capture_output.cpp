@@ -27,8 +27,10 @@ std::string Extension(const std::string& file) {
 
 class FfmpegSink : public CaptureSink {
  public:
-  FfmpegSink(std::string ffmpeg, std::string file, unsigned num, unsigned den, std::uint32_t rate)
-      : ffmpeg_(std::move(ffmpeg)), file_(std::move(file)), num_(num), den_(den), rate_(rate) {
+  FfmpegSink(std::string ffmpeg, std::string file, int width, int height, unsigned num, unsigned den,
+             std::uint32_t rate)
+      : ffmpeg_(std::move(ffmpeg)), file_(std::move(file)), width_(width), height_(height), num_(num), den_(den),
+        rate_(rate) {
     std::string ext = Extension(file_);
     video_ = file_ + ".video" + (ext.empty() ? ".mkv" : ext);
     audio_ = file_ + ".audio.wav";
@@ -49,12 +51,20 @@ class FfmpegSink : public CaptureSink {
       return false;
     }
     std::string rate = std::to_string(num_) + "/" + std::to_string(den_);
+    std::string size = std::to_string(width_) + "x" + std::to_string(height_);
     std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480",
+                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
                                      "-r", rate, "-i", "-"};
     std::string ext = Extension(file_);
     if (ext == ".mp4" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
-      args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+      // What video sites take as it is: H.264 High profile in 4:2:0 at a
+      // constant quality (CRF 18 is close to transparent, so a site's own
+      // re-encode starts from a clean picture), BT.709 colours converted
+      // and labelled as such so that players do not shift them.
+      args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
+                               "-preset", "veryfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
+                               "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                               "-color_range", "tv"});
     }
     args.push_back(video_);
     if (!encoder_.Start(args, true)) {
@@ -99,7 +109,11 @@ class FfmpegSink : public CaptureSink {
                                      "-i", video_, "-i", audio_, "-map", "0:v", "-map", "1:a",
                                      "-c:v", "copy"};
     std::string ext = Extension(file_);
-    if (ext == ".mp4" || ext == ".mov") args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+    if (ext == ".mp4" || ext == ".mov" || ext == ".m4v") {
+      // AAC at 48 kHz, the rate of video; the index at the front of the file
+      // (faststart), so that a player or a site can start before the end.
+      args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags", "+faststart"});
+    }
     args.push_back(file_);
     host::ChildProcess muxer;
     status = muxer.Start(args, false) ? muxer.Wait() : -1;
@@ -128,6 +142,7 @@ class FfmpegSink : public CaptureSink {
 
  private:
   std::string ffmpeg_, file_, video_, audio_;
+  int width_, height_;
   unsigned num_, den_;
   std::uint32_t rate_;
   WavWriter wav_;
@@ -256,10 +271,10 @@ bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int
   return ok != 0;
 }
 
-std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,
-                                            unsigned fpsNumerator, unsigned fpsDenominator,
+std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,
+                                            int height, unsigned fpsNumerator, unsigned fpsDenominator,
                                             std::uint32_t audioRate) {
-  return std::make_unique<FfmpegSink>(ffmpeg, file, fpsNumerator, fpsDenominator, audioRate);
+  return std::make_unique<FfmpegSink>(ffmpeg, file, width, height, fpsNumerator, fpsDenominator, audioRate);
 }
 
 std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate) {

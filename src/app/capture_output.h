@@ -1,5 +1,5 @@
 #pragma once
-// Where captured frames and sound go. A sink receives 640x480 RGB frames as
+// Where captured frames and sound go. A sink receives RGB frames as
 // GL reads them (bottom row first) and 16-bit stereo samples, and either
 // completes its output in Finish or removes what it wrote: a failed capture
 // leaves no partial file that looks like a result.
@@ -47,8 +47,8 @@ class WavWriter {
 // Writes one bottom-up RGB frame as a PNG file (top row first in the file).
 bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height);
 
-std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file,
-                                            unsigned fpsNumerator, unsigned fpsDenominator,
+std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,
+                                            int height, unsigned fpsNumerator, unsigned fpsDenominator,
                                             std::uint32_t audioRate);
 // `folder` is created when missing (one level).
 std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate);

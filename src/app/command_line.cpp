@@ -4,7 +4,7 @@
 #include "services/ascii_case.h"
 
 const OptionDescription kShowOptions[] = {
-    {"nofs", nullptr, "play in a 640x480 window instead of fullscreen"},
+    {"nofs", nullptr, "play in a window (640x480, or -size) instead of fullscreen"},
     {"desktop", nullptr, "fullscreen at the desktop's own resolution, the picture centred in black bars"},
     {"novsync", nullptr, "do not wait for the display's refresh between frames (for measuring)"},
     {"rootpath", "DIRS", "look for data files in DIRS (separated by ';') before res"},
@@ -12,6 +12,8 @@ const OptionDescription kShowOptions[] = {
     {"capture", "FILE", "render the show offline into a video FILE (a folder: PNG frames and a WAV)"},
     {"fps", "N[/D]", "frames per second of a capture (default 30)"},
     {"frames", "LIST", "write only these frames as PNG and stop: seconds (12.5) or order:row (5:60), comma-separated"},
+    {"size", "WxH", "window or capture size, e.g. 1920x1080: the 4:3 picture centred between black bars"},
+    {"msaa", "N", "samples per pixel for smooth edges: 0, 2, 4 or 8 (default 4 above 640x480 and with -desktop)"},
     {"stats", nullptr, "print frame statistics at the end of the run"},
     {"help", nullptr, "print this help and exit (also --help, -h)"},
     {"version", nullptr, "print the version and exit (also --version)"},

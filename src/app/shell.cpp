@@ -6,6 +6,7 @@
 
 #include "app/capture.h"
 #include "app/command_line.h"
+#include "app/picture_options.h"
 #include "services/options.h"
 #include "services/report.h"
 #include "services/shell_state.h"
@@ -178,6 +179,26 @@ int RunShow(int argc, const char* const* argv) {
     std::fprintf(stderr, "grelbit: %s\n", error.c_str());
     return CriticalExitStatus;
   }
+  PictureSettings picture;
+  if (!ReadPictureSettings(&picture, &error)) {
+    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    return CriticalExitStatus;
+  }
+  const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
+  const bool desktop = !windowed && FindOption("desktop", 0) != 0;
+  if (picture.sized && !windowed) {
+    std::fprintf(stderr, "grelbit: -size applies to a window (-nofs) and to a capture; fullscreen takes the "
+                         "screen's size\n");
+    picture.sized = false;
+    picture.width = PictureWidth;
+    picture.height = PictureHeight;
+  }
+  if (picture.sized && (picture.width != PictureWidth || picture.height != PictureHeight)) {
+    Shell().surfaceWidth = picture.width;
+    Shell().surfaceHeight = picture.height;
+  }
+  Shell().multisampleAsked = picture.msaa > 0 ? picture.msaa : 0;
+  sys::SetMultisampleRequest(MultisampleRequest(picture, desktop));
   if (capture.capture) {
     PrepareCapture(capture);
     Shell().offline = true;
@@ -191,7 +212,7 @@ int RunShow(int argc, const char* const* argv) {
     }
     return CriticalExitStatus;
   }
-  Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", 640, 480, WndProc);
+  Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", picture.width, picture.height, WndProc);
   if (Shell().mainWindow == nullptr) {
     sys::Shutdown();
     return CriticalExitStatus;
@@ -199,7 +220,7 @@ int RunShow(int argc, const char* const* argv) {
   AppInit();
   int status = 0;
   if (capture.capture) {
-    status = RunCaptureLoop(capture);
+    status = RunCaptureLoop(capture, picture);
   } else {
     StatsObserver stats;
     Engine* engine = dynamic_cast<Engine*>(StageSlot(0));

@@ -76,7 +76,42 @@ void Engine::SetDefaultGLState() {
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
+namespace {
+
+// An explicit -msaa level the driver has no format for was met by another
+// (or by none): say which, once the context tells.
+void WarnOfMultisampleLevel() {
+  const int asked = Shell().multisampleAsked;
+  const int got = sys::MultisampleSamples();
+  if (asked <= 0 || got == asked) return;
+  if (got == 0) {
+    std::fprintf(stderr, "grelbit: -msaa %d: the driver offers no multisampled format; edges are not smoothed\n",
+                 asked);
+  } else {
+    std::fprintf(stderr, "grelbit: -msaa %d: the driver offers no %d-sample format; using %d samples per pixel\n",
+                 asked, asked, got);
+  }
+}
+
+// A surface of its own size must be one the renderer can draw whole.
+bool SurfaceFitsRenderer() {
+  const int width = Shell().surfaceWidth, height = Shell().surfaceHeight;
+  if (width <= 0 || height <= 0) return true;
+  GLint most[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+  if (most[0] <= 0 || (width <= most[0] && height <= most[1])) return true;
+  static char message[ReportMessageChars];
+  std::snprintf(message, sizeof message, "The picture size %dx%d is larger than this renderer can draw (%dx%d).",
+                width, height, static_cast<int>(most[0]), static_cast<int>(most[1]));
+  ReportError(message, Critical, "Engine", __LINE__);
+  return false;
+}
+
+}  // namespace
+
 void Engine::StartSequence() {
+  display->surfaceWidth = DisplayKind() == DisplayWindowed ? Shell().surfaceWidth : 0;
+  display->surfaceHeight = DisplayKind() == DisplayWindowed ? Shell().surfaceHeight : 0;
   ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16, DisplayKind(), 85);
   if (result < 0) {
     if (result == DISP_CHANGE_BADMODE) {
@@ -86,6 +121,8 @@ void Engine::StartSequence() {
     ReportResult(result, Critical, "Engine", 94);
     return;
   }
+  if (!SurfaceFitsRenderer()) return;
+  WarnOfMultisampleLevel();
   SetDefaultGLState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();

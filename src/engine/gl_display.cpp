@@ -22,6 +22,11 @@ void ViewportSize(int width, int height, int clientW, int clientH, int drawableW
   }
 }
 
+float LineWeight(int pictureHeight, int designHeight) {
+  if (pictureHeight <= designHeight || designHeight <= 0) return 1.0f;
+  return static_cast<float>(pictureHeight) / static_cast<float>(designHeight);
+}
+
 Rectangle LetterboxViewport(int pictureW, int pictureH, int drawableW, int drawableH) {
   Rectangle r;
   if (pictureW <= 0 || pictureH <= 0 || drawableW <= 0 || drawableH <= 0) return r;
@@ -102,6 +107,7 @@ ResultCode GLDisplay::Resize(int width_, int height_) {
     glEnable(GL_SCISSOR_TEST);  // the show's clears stay inside the picture
     ClearBars();
     SetPerspectiveProjection(width, height);
+    SetLineWeight(LineWeight(picture.height, height));
     return 0;
   }
   int viewportWidth = 0, viewportHeight = 0;
@@ -110,7 +116,14 @@ ResultCode GLDisplay::Resize(int width_, int height_) {
   picture = Rectangle{0, 0, viewportWidth, viewportHeight};
   glViewport(0, 0, viewportWidth, viewportHeight);
   SetPerspectiveProjection(width_, height_);
+  SetLineWeight(LineWeight(viewportHeight, height_));
   return 0;
+}
+
+void GLDisplay::SetLineWeight(float weight) {
+  if (!contextMade) return;
+  glLineWidth(weight);
+  glPointSize(weight);
 }
 
 void GLDisplay::ClearBars() {
@@ -126,7 +139,8 @@ void GLDisplay::ClearBars() {
 ResultCode GLDisplay::ApplyWindowStyle(int width_, int height_) {
   width = width_;
   height = height_;
-  sys::SetWindowMode(window, fullscreen != 0, width, height);
+  bool ownSize = fullscreen == DisplayWindowed && surfaceWidth > 0 && surfaceHeight > 0;
+  sys::SetWindowMode(window, fullscreen != 0, ownSize ? surfaceWidth : width, ownSize ? surfaceHeight : height);
   Resize(width, height);
   return 0;
 }

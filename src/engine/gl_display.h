@@ -28,6 +28,10 @@ struct GLDisplay {
   int height = 0;      // requested client height, pixels
   int colourBits = 0;  // requested; after Open, the chosen format's
   int refreshRate = 0; // Hz
+  // Windowed, a surface of its own size (set before Open): the picture keeps
+  // width x height's shape, centred between black bars. 0: the picture's size.
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
   bool contextMade = false;
   sys::PixelFormat pixelFormat{};
 
@@ -36,7 +40,9 @@ struct GLDisplay {
   ResultCode Close();
   // Viewport over the window's drawable (the client size scaled to GL pixels
   // on a high-DPI screen) and a 45 degree perspective with aspect
-  // width / height (a height of 0 taken as 1).
+  // width / height (a height of 0 taken as 1). Lines and points are widened
+  // by the picture's scale against width x height, so that a drawing made for
+  // 640x480 keeps its weight at any size.
   ResultCode Resize(int width, int height);
   // Style and client size for the current mode, then Resize.
   ResultCode ApplyWindowStyle(int width, int height);
@@ -44,13 +50,17 @@ struct GLDisplay {
   // after every swap, for the buffer that the next frame is drawn into.
   void Swap();
 
-  // True on the desktop's mode: the picture keeps width x height's shape and
-  // the projection keeps its aspect whatever the screen's.
-  bool Letterboxed() const { return fullscreen == DisplayDesktop; }
+  // True on the desktop's mode and on a surface of its own size: the picture
+  // keeps width x height's shape and the projection keeps its aspect whatever
+  // the screen's.
+  bool Letterboxed() const {
+    return fullscreen == DisplayDesktop || (fullscreen == DisplayWindowed && surfaceWidth > 0);
+  }
   Rectangle picture{};  // the viewport in drawable pixels, set by Resize
 
  private:
   void ClearBars();
+  void SetLineWeight(float weight);
 };
 
 // The largest rectangle of the picture's shape (pictureW : pictureH) centred
@@ -63,6 +73,10 @@ Rectangle LetterboxViewport(int pictureW, int pictureH, int drawableW, int drawa
 // pixels (larger on a high-DPI screen). Sizes of 0 leave it unscaled.
 void ViewportSize(int width, int height, int clientW, int clientH, int drawableW, int drawableH,
                   int* viewportW, int* viewportH);
+
+// Line width and point size for a picture `pictureHeight` pixels high that
+// was drawn for `designHeight`: their ratio, at least 1.
+float LineWeight(int pictureHeight, int designHeight);
 
 // The perspective both the display and the engine set: 45 degrees vertical,
 // near 0.1, far 100, aspect width / height (height 0 taken as 1).

@@ -140,6 +140,12 @@ PixelFormat DescribeGLContext();
 // Before CreateGLContext: whether buffer swaps wait for the display's
 // refresh (adaptive where the driver offers it). On at start.
 void SetVsync(bool wait);
+// Before CreateMainWindow: samples per pixel to ask for (0: none). The
+// window system picks the pixel format when the window is made, so a level
+// it lacks is met by the nearest one it has, and by none when it has none.
+void SetMultisampleRequest(int samples);
+// Samples per pixel of the current context's surface; 0 without multisampling.
+int MultisampleSamples();
 // Releases and deletes the context; nothing when there is none.
 void DeleteGLContext();
 bool HasGLContext();

@@ -30,6 +30,7 @@ struct Backend {
   bool dialogsEnabled = true;
   std::int64_t counter = 1;
   std::uint32_t ticks = 0;
+  int multisampleRequest = 0;
 };
 
 Backend& B() {
@@ -189,6 +190,15 @@ void SwapBuffers(WindowHandle window) {
 }
 
 void* GetGLProcAddress(const char* name) { return nullptr; }
+
+void SetMultisampleRequest(int samples) {
+  B().multisampleRequest = samples;
+  if (samples > 0) B().log.push_back("SetMultisampleRequest " + std::to_string(samples));
+}
+
+int MultisampleSamples() {
+  return B().context && B().multisampleRequest > 0 ? B().settings.multisampleOffered : 0;
+}
 
 bool ShowReportDialog(DialogKind kind, const char* text) {
   if (!B().dialogsEnabled || !B().settings.dialogsAvailable) return false;

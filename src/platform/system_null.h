@@ -24,6 +24,7 @@ struct Settings {
   int desktopWidth = 1024;  // the client size EnterDesktopFullscreen gives
   int desktopHeight = 768;
   int interruptSignal = 0;  // what InterruptSignal answers
+  int multisampleOffered = 0;  // the samples a request gets (0: none offered)
 };
 
 // Settings for the next calls; Reset() restores the defaults above.

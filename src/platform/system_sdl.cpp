@@ -13,9 +13,12 @@
 // by SDL's handlers: it wakes the event loop with an event of our own.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/interrupt_watch.h"
 #include "platform/system_backend.h"
@@ -41,6 +44,7 @@ struct Backend {
   bool dialogsEnabled = true;
   bool preferHeadless = false;
   bool vsync = true;
+  int multisampleRequest = 0;
   const char* initFailure = "";
 };
 
@@ -54,6 +58,32 @@ void WakeForInterrupt(int signal) {
   event.type = type;
   event.user.code = signal;
   SDL_PushEvent(&event);  // thread-safe; fails harmlessly once SDL is down
+}
+
+// The levels to try for a request of `samples`: that one, the other common
+// levels from the nearest (a tie goes to the lower), then none.
+std::vector<int> MultisampleCandidates(int samples) {
+  std::vector<int> levels;
+  if (samples > 0) levels.push_back(samples);
+  auto log2 = [](int n) {
+    int bits = 0;
+    while (n > 1) n >>= 1, ++bits;
+    return bits;
+  };
+  auto steps = [&](int level) { return std::abs(log2(level) - log2(samples)); };
+  std::vector<int> others;
+  for (int level : {2, 4, 8, 16}) {
+    if (samples > 0 && level != samples) others.push_back(level);
+  }
+  std::stable_sort(others.begin(), others.end(), [&](int a, int b) { return steps(a) < steps(b); });
+  levels.insert(levels.end(), others.begin(), others.end());
+  levels.push_back(0);
+  return levels;
+}
+
+void SetMultisampleAttributes(int samples) {
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
 Backend& B() {
@@ -214,8 +244,15 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  // A multisampled format the window system lacks fails the window itself,
+  // so the levels are tried from the one asked for down to none.
+  SDL_Window* sdl = nullptr;
+  for (int samples : MultisampleCandidates(b.multisampleRequest)) {
+    SetMultisampleAttributes(samples);
+    sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
+                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (sdl != nullptr) break;
+  }
   if (sdl == nullptr) {
     std::fprintf(stderr, "Window creation failed: %s\n", SDL_GetError());
     return nullptr;
@@ -341,6 +378,16 @@ ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits
 }
 
 void SetVsync(bool wait) { B().vsync = wait; }
+
+void SetMultisampleRequest(int samples) { B().multisampleRequest = samples > 0 ? samples : 0; }
+
+int MultisampleSamples() {
+  if (B().context == nullptr) return 0;
+  int buffers = 0, samples = 0;
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+  SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+  return buffers > 0 ? samples : 0;
+}
 
 PixelFormat DescribeGLContext() {
   PixelFormat format;

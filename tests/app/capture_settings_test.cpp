@@ -8,6 +8,7 @@
 #include "app/capture_options.h"
 #include "app/capture_output.h"
 #include "app/frame_stats.h"
+#include "app/picture_options.h"
 #include "services/options.h"
 
 namespace {
@@ -90,6 +91,60 @@ TEST(ReadCaptureSettings, FromTheCommandLine) {
     EXPECT_EQ(settings.fpsDenominator, c.den) << where;
     EXPECT_EQ(settings.stats, c.stats) << where;
   }
+}
+
+TEST(ReadPictureSettings, SizesAndSampleCounts) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    int width, height;
+    int msaa;
+    int requestWindowed;  // MultisampleRequest for a window or capture
+  };
+  const Case cases[] = {
+      {{"grelbit"}, true, 640, 480, -1, 0},  // today's picture, not smoothed
+      {{"grelbit", "-size", "1920x1080"}, true, 1920, 1080, -1, 4},
+      {{"grelbit", "/SIZE", "1440X1080", "-msaa", "0"}, true, 1440, 1080, 0, 0},
+      {{"grelbit", "-size", "320x240", "-msaa", "8"}, true, 320, 240, 8, 8},  // the smallest
+      {{"grelbit", "-size", "16384x16384"}, true, 16384, 16384, -1, 4},        // the largest
+      {{"grelbit", "-msaa", "2"}, true, 640, 480, 2, 2},
+      {{"grelbit", "-size", "319x240"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "320x239"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "16385x1000"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "99999999x1000"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "1920"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "x1080"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "1920x"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "-1920x1080"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "1920x1080x1"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size", "0x0"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-size"}, false, 0, 0, 0, 0},  // the value is missing
+      {{"grelbit", "-msaa", "3"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-msaa", "16"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-msaa", "04"}, false, 0, 0, 0, 0},
+      {{"grelbit", "-msaa"}, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetOptionArguments(static_cast<int>(c.args.size()), c.args.data());
+    PictureSettings settings;
+    std::string error;
+    bool ok = ReadPictureSettings(&settings, &error);
+    std::string where = c.args.size() > 2 ? std::string(c.args[1]) + " " + c.args[2] : "(none)";
+    EXPECT_EQ(ok, c.ok) << where << " " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << where;
+      continue;
+    }
+    EXPECT_EQ(settings.width, c.width) << where;
+    EXPECT_EQ(settings.height, c.height) << where;
+    EXPECT_EQ(settings.msaa, c.msaa) << where;
+    EXPECT_EQ(MultisampleRequest(settings, false), c.requestWindowed) << where;
+  }
+  // The desktop's mode is smoothed unless told otherwise.
+  PictureSettings plain;
+  EXPECT_EQ(MultisampleRequest(plain, true), 4);
+  plain.msaa = 0;
+  EXPECT_EQ(MultisampleRequest(plain, true), 0);
 }
 
 TEST(CheckCaptureContainer, OnlyContainersOfPictureAndSound) {

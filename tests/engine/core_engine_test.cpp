@@ -179,6 +179,45 @@ TEST_F(EngineTest, ModeChangeIsAskedOnlyFullscreenAndUndoneOnClose) {
                                       "DeleteGLContext"}));
 }
 
+TEST_F(EngineTest, AWindowOfItsOwnSizeLetterboxesThePicture) {
+  struct Case {
+    int width, height;
+    Rectangle picture;
+  };
+  const Case cases[] = {
+      {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right, where the 4:3 picture ends
+      {1440, 1080, {0, 0, 1440, 1080}},
+      {800, 800, {0, 100, 800, 600}},      // bars above and below
+  };
+  sys::null::Control().clientWidth = 0;  // the window takes the size it is asked for
+  sys::null::Control().clientHeight = 0;
+  for (const Case& c : cases) {
+    Shell().surfaceWidth = c.width;
+    Shell().surfaceHeight = c.height;
+    Engine engine;
+    engine.Idle();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(Count("SetWindowMode windowed " + size), 1) << size;
+    EXPECT_TRUE(engine.display->Letterboxed()) << size;
+    const Rectangle& r = engine.display->picture;
+    EXPECT_EQ(r.x, c.picture.x) << size;
+    EXPECT_EQ(r.y, c.picture.y) << size;
+    EXPECT_EQ(r.width, c.picture.width) << size;
+    EXPECT_EQ(r.height, c.picture.height) << size;
+    engine.state = Stopping;
+    engine.Idle();
+    QuitPosted();
+  }
+}
+
+TEST(LineWeight, ScalesWithThePictureNeverBelowOnePixel) {
+  EXPECT_EQ(LineWeight(480, 480), 1.0f);
+  EXPECT_EQ(LineWeight(960, 480), 2.0f);
+  EXPECT_EQ(LineWeight(1080, 480), 2.25f);
+  EXPECT_EQ(LineWeight(240, 480), 1.0f);  // thinner than a pixel would vanish
+  EXPECT_EQ(LineWeight(480, 0), 1.0f);
+}
+
 TEST(LetterboxViewport, KeepsTheShapeCentredInBars) {
   struct Case {
     int drawableW, drawableH;
