@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/capture_output.h"
+#include "app/capture_pipeline.h"
 #include "app/shell.h"
 #include "engine/music_player.h"
 #include "engine/packed_module.h"
@@ -21,6 +22,8 @@
 #include "vfs/xfile.h"
 
 namespace {
+
+constexpr GLenum ReadFormatBgra = 0x80E1;  // GL_BGRA (GL 1.2, and EXT_bgra before it)
 
 // The song's length in seconds from the packed music itself, for the
 // progress line; 0 when it cannot be told.
@@ -57,7 +60,6 @@ class CaptureSession : public FrameObserver {
  public:
   CaptureSession(const CaptureSettings& settings, const PictureSettings& picture)
       : settings_(settings), width_(picture.width), height_(picture.height) {
-    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
     pending_ = settings.frames;
   }
 
@@ -71,6 +73,7 @@ class CaptureSession : public FrameObserver {
         *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
         return false;
       }
+      pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
       return true;
     }
     const std::string& file = settings_.file;
@@ -86,7 +89,9 @@ class CaptureSession : public FrameObserver {
     } else {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
     }
-    return sink_->Open(error);
+    if (!sink_->Open(error)) return false;
+    pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_);
+    return true;
   }
 
   void FrameStarting() override { frameStart_ = WallSeconds(); }
@@ -97,7 +102,14 @@ class CaptureSession : public FrameObserver {
     stats_.Add(drawn - frameStart_, position);
     if (!surfaceChecked_) CheckSurface();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    if (pipeline_ == nullptr) {
+      glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+    } else if (std::uint8_t* buffer = pipeline_->FreeBuffer()) {
+      // The surface's own layout: the driver copies rows instead of
+      // converting pixels; the writer thread makes RGB of them.
+      drawn = WallSeconds();  // waiting for a buffer is counted apart
+      glReadPixels(0, 0, width_, height_, ReadFormatBgra, GL_UNSIGNED_BYTE, buffer);
+    }
     readBackSeconds_ += WallSeconds() - drawn;
     position_ = position;
     frameDrawn_ = true;
@@ -122,21 +134,17 @@ class CaptureSession : public FrameObserver {
     // only one, as when there is no music at all).
     if (musicOver_ && frame_ > 0) return true;
     double begin = WallSeconds();
-    if (sink_ != nullptr) {
-      if (!sink_->WriteFrame(pixels_.data(), width_, height_, frame_, error)) return false;
-    } else if (!WriteRequestedFrames(error, finished)) {
-      return false;
-    }
+    if (pipeline_ == nullptr && !WriteRequestedFrames(error, finished)) return false;
     double written = WallSeconds();
     std::uint32_t count = AudioFramesForVideoFrame(rate_, settings_.fpsNumerator, settings_.fpsDenominator, frame_);
-    audio_.resize(static_cast<std::size_t>(count) * 2);
-    if (count > 0 && !AudioRenderOffline(audio_.data(), count)) {
+    std::vector<std::int16_t> audio(static_cast<std::size_t>(count) * 2);
+    if (count > 0 && !AudioRenderOffline(audio.data(), count)) {
       *error = "the music could not be rendered";
       return false;
     }
     double decoded = WallSeconds();
-    if (sink_ != nullptr && !sink_->WriteAudio(audio_.data(), count, error)) return false;
-    encodeSeconds_ += (written - begin) + (WallSeconds() - decoded);
+    if (pipeline_ != nullptr && !pipeline_->Submit(frame_, std::move(audio), error)) return false;
+    encodeSeconds_ += written - begin;
     decodeSeconds_ += decoded - written;
     ++frame_;
     Progress(false);
@@ -155,20 +163,27 @@ class CaptureSession : public FrameObserver {
       *error = "the show ended before every requested frame was reached";
       return false;
     }
+    if (pipeline_ != nullptr) {
+      if (!pipeline_->Flush(error)) return false;
+      encodeSeconds_ += pipeline_->WriterSeconds();
+      waitSeconds_ = pipeline_->WaitSeconds();
+      pipeline_.reset();
+    }
     if (sink_ != nullptr && !sink_->Finish(error)) return false;
     double total = WallSeconds() - began_;
     double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     std::fprintf(stderr,
                  "capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time); render %.2f s, "
-                 "read-back %.2f s, sound %.2f s, encode %.2f s\n",
+                 "read-back %.2f s, sound %.2f s, encode %.2f s beside the drawing (waited for it %.2f s)\n",
                  static_cast<unsigned long long>(frame_), show, total, total > 0 ? show / total : 0.0,
-                 renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_);
+                 renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_, waitSeconds_);
     if (sink_ != nullptr) std::fprintf(stderr, "capture: written to %s\n", sink_->Where().c_str());
     return true;
   }
 
   void Abort() {
     EndProgressLine();
+    pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
   }
 
@@ -240,10 +255,10 @@ class CaptureSession : public FrameObserver {
   bool surfaceChecked_ = false;
   std::string surfaceError_;
   std::unique_ptr<CaptureSink> sink_;
+  std::unique_ptr<CapturePipeline> pipeline_;  // after sink_: stopped before it
   std::string folder_;
   std::vector<FrameRequest> pending_;
   std::vector<std::uint8_t> pixels_;
-  std::vector<std::int16_t> audio_;
   std::uint32_t rate_ = 0;
   std::uint64_t frame_ = 0;
   MusicPosition position_ = 0;
@@ -256,6 +271,7 @@ class CaptureSession : public FrameObserver {
   double lastProgress_ = 0.0;
   double songSeconds_ = 0.0;
   double renderSeconds_ = 0.0, readBackSeconds_ = 0.0, decodeSeconds_ = 0.0, encodeSeconds_ = 0.0;
+  double waitSeconds_ = 0.0;
   FrameStats stats_;
 };
 
