@@ -56,7 +56,7 @@ class FfmpegSink : public CaptureSink {
                                      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
                                      "-r", rate, "-i", "-"};
     std::string ext = Extension(file_);
-    if (ext == ".mp4" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
+    if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
       // What video sites take as it is: H.264 High profile in 4:2:0 at a
       // constant quality (CRF 18 is close to transparent, so a site's own
       // re-encode starts from a clean picture), BT.709 colours converted
@@ -75,12 +75,16 @@ class FfmpegSink : public CaptureSink {
   }
 
   bool WriteFrame(const std::uint8_t* rgb, int width, int height, std::uint64_t, std::string* error) override {
+    // The rows top first, in one write: a write per row costs a system call
+    // each, hundreds a frame.
     std::size_t row = static_cast<std::size_t>(width) * 3;
-    for (int y = height - 1; y >= 0; --y) {
-      if (!encoder_.Write(rgb + row * static_cast<std::size_t>(y), row)) {
-        *error = "the encoder " + ffmpeg_ + " stopped taking frames";
-        return false;
-      }
+    frame_.resize(row * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(&frame_[row * static_cast<std::size_t>(y)], rgb + row * static_cast<std::size_t>(height - 1 - y), row);
+    }
+    if (!encoder_.Write(frame_.data(), frame_.size())) {
+      *error = "the encoder " + ffmpeg_ + " stopped taking frames";
+      return false;
     }
     return true;
   }
@@ -147,6 +151,7 @@ class FfmpegSink : public CaptureSink {
   std::uint32_t rate_;
   WavWriter wav_;
   host::ChildProcess encoder_;
+  std::vector<std::uint8_t> frame_;  // one frame, top row first
   bool done_ = false;
 };
 
@@ -172,7 +177,7 @@ class PngWavSink : public CaptureSink {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
     std::string path = folder_ + name;
-    if (!WritePngFrame(path, rgb, width, height)) {
+    if (!WritePngFrame(path, rgb, width, height, PngCompression::Fast)) {
       *error = Reason("cannot write", path);
       return false;
     }
@@ -253,10 +258,12 @@ bool WavWriter::Close() {
   return ok;
 }
 
-bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height) {
+bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height,
+                   PngCompression compression) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
+  if (compression == PngCompression::Fast) image.flags |= PNG_IMAGE_FLAG_FAST;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;

@@ -45,7 +45,11 @@ class WavWriter {
 };
 
 // Writes one bottom-up RGB frame as a PNG file (top row first in the file).
-bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height);
+// Fast: larger files made in a fraction of the time, for the frames of a
+// whole capture that are encoded later; Compact for single frames.
+enum class PngCompression { Compact, Fast };
+bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height,
+                   PngCompression compression = PngCompression::Compact);
 
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,
                                             int height, unsigned fpsNumerator, unsigned fpsDenominator,
