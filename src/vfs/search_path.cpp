@@ -1,7 +1,7 @@
 // The search path: directory entries one after the other, each ended by a
 // NUL, the list ended by an extra NUL. XF_Open tries "<entry>\<name>" for each
 // entry in order and stops at the first empty entry after the first, so a
-// rootpath value ending in ';' hides "res".
+// rootpath value ending in ';' hides "res" and everything after it.
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +13,22 @@ namespace {
 
 char searchPath[XF_SearchPathBytes] = "res\0";
 bool searchPathUsable = true;  // false after a rootpath that did not fit: nothing is found
-char programRes[XF_MaxPath] = "";  // "<program folder>/res", or empty
+char programRes[XF_MaxPath] = "";    // "<program folder>/res", or empty
+char installedRes[XF_MaxPath] = "";  // "<program folder>/../share/grelbit/res", or empty
+
+// "<folder>/<tail>" into `out` in host folder form, or empty when it would
+// leave no room for "\<name>" in a candidate path: a folder too deep to use
+// is left out, never cut short.
+void ProgramFolderEntry(const char* folder, const char* tail, char* out) {
+  const std::size_t length = std::strlen(folder);
+  const char* separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
+  const int written = std::snprintf(out, XF_MaxPath, "%s%s%s", folder, separator, tail);
+  if (written < 0 || written + 2 >= XF_MaxPath) {
+    out[0] = '\0';
+    return;
+  }
+  MakeHostFolderForm(out);
+}
 
 }  // namespace
 
@@ -48,23 +63,27 @@ bool XF_Init() {
   } else {
     std::strcpy(text, "res");
   }
-  if (programRes[0] == '\0') return XF_SetSearchPath(text);
-  // The program's own data comes last; the list then holds up to two path
-  // buffers, which the search-path buffer is sized for.
+  // The program's own data comes last: its "res", then the data folder of an
+  // installed tree. The list then holds up to three path buffers, which the
+  // search-path buffer is sized for.
   char list[XF_SearchPathBytes - 1];
-  std::snprintf(list, sizeof list, "%s;%s", text, programRes);
+  int used = std::snprintf(list, sizeof list, "%s", text);
+  const char* const programEntries[] = {programRes, installedRes};
+  for (const char* entry : programEntries) {
+    if (entry[0] != '\0') used += std::snprintf(list + used, sizeof list - used, ";%s", entry);
+  }
   return XF_SetSearchPath(list);
 }
 
 void XF_SetProgramFolder(const char* folder) {
   programRes[0] = '\0';
+  installedRes[0] = '\0';
   if (folder == nullptr || folder[0] == '\0' || std::strchr(folder, ';') != nullptr) return;
-  const std::size_t length = std::strlen(folder);
-  const char* separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
-  const int written = std::snprintf(programRes, sizeof programRes, "%s%sres", folder, separator);
-  MakeHostFolderForm(programRes);
-  // Room is left for "\<name>" after it; a folder too deep to use is ignored.
-  if (written < 0 || written + 2 >= XF_MaxPath) programRes[0] = '\0';
+  ProgramFolderEntry(folder, "res", programRes);
+  // An installed show keeps its program in <prefix>/bin and res.vtl in
+  // <prefix>/share/grelbit; the entry names "res" in that folder, so the
+  // archive tried there is res.vtl and plain files are res/<name>.
+  ProgramFolderEntry(folder, "../share/grelbit/res", installedRes);
 }
 
 const char* XF_SearchPathEntry(int index) {

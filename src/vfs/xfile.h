@@ -2,7 +2,9 @@
 // The show's read-only resource file system.
 //
 // Every data file is opened by name along a search path: the `rootpath`
-// option's directories (separated by ';') and then "res". For each directory
+// option's directories (separated by ';'), then "res", then the program's own
+// data: "res" beside the program and "../share/grelbit/res" from the
+// program's folder, where an installed tree keeps res.vtl. For each directory
 // the candidate path is "<directory>\<name>"; an empty first directory means
 // the bare name. Each candidate is tried first as a plain host file, then
 // through archives (vfs/archive.h): "res\sub\logo.png" is also found as the
@@ -22,17 +24,22 @@
 
 constexpr int XF_MaxOpenFiles = 128;
 constexpr int XF_MaxPath = 260;          // characters, terminator included
-constexpr int XF_SearchPathBytes = 544;  // the whole list, NULs included
+constexpr int XF_SearchPathBytes = 3 * XF_MaxPath + 4;  // the whole list, NULs included: the rootpath
+                                                         // text and the program's two data folders
 
-// Builds the search path from the `rootpath` option and "res", then the
-// "res" folder beside the program when XF_SetProgramFolder named one. False
-// when the rootpath text does not fit (nothing is then found, rather than
-// silently searching without the folders asked for).
+// Builds the search path from the `rootpath` option and "res", then, when
+// XF_SetProgramFolder named a folder, its "res" and its
+// "../share/grelbit/res" (an installed tree: <prefix>/bin beside
+// <prefix>/share/grelbit/res.vtl). False when the rootpath text does not fit
+// (nothing is then found, rather than silently searching without the folders
+// asked for).
 bool XF_Init();
 
-// The folder holding the program, for XF_Init: its "res" is searched last,
-// so the show finds its data whatever the current folder. Null forgets it.
-// A folder whose "res" would not fit a path buffer is ignored.
+// The folder holding the program, for XF_Init: its "res" and then
+// "../share/grelbit/res" from it are searched last, so the show finds its
+// data whatever the current folder, in its build folder and installed
+// anywhere. Null forgets it. An entry that would not fit a path buffer is
+// left out.
 void XF_SetProgramFolder(const char* folder);
 
 // The search path's entries in order, for messages: entry `index` (0-based)

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
@@ -117,33 +119,84 @@ TEST_F(SearchPathTest, FoldersAreNotFiles) {
   EXPECT_EQ(ReadThroughVfs("folder\\inner.txt"), "inner");
 }
 
-TEST_F(SearchPathTest, TheProgramsOwnResComesAfterTheSearchPath) {
-  // The program lives in "install"; the current folder has a res of its own.
-  WriteFile("install/res/both.txt", "beside the program");
-  WriteFile("install/res/only.txt", "only beside the program");
-  WriteArchive("install/res.vtl", {FileNode("packed.txt", "not searched: res.vtl beside the program")});
-  WriteFile("res/both.txt", "current folder");
-  XF_SetProgramFolder((directory_ + "/install/").c_str());
+TEST_F(SearchPathTest, TheProgramsOwnDataComesAfterTheSearchPath) {
+  // The program lives in "install/bin", as in an installed tree; the current
+  // folder has a res of its own. Each layer holds its own version of the same
+  // name, and removing the winner uncovers the next.
+  struct Layer {
+    const char* where;
+    const char* contents;
+  };
+  const Layer order[] = {{"res/x.txt", "current folder"},
+                         {"install/bin/res/x.txt", "beside the program"},
+                         {"install/bin/res.vtl", "archive beside the program"},
+                         {"install/share/grelbit/res/x.txt", "installed plain"},
+                         {"install/share/grelbit/res.vtl", "installed archive"}};
+  for (const Layer& layer : order) {
+    const std::string where = layer.where;
+    if (where.substr(where.size() - 4) == ".vtl") {
+      WriteArchive(where, {FileNode("X.TXT", layer.contents)});
+    } else {
+      WriteFile(where, layer.contents);
+    }
+  }
+  WriteArchive("install/share/grelbit/res.vtl.vtl", {FileNode("y.txt", "never: the name is res.vtl")});
+  XF_SetProgramFolder((directory_ + "/install/bin/").c_str());
   SetOptionArguments(0, nullptr);
   ASSERT_TRUE(XF_Init());
-  EXPECT_EQ(ReadThroughVfs("both.txt"), "current folder");
-  EXPECT_EQ(ReadThroughVfs("only.txt"), "only beside the program");
   EXPECT_STREQ(XF_SearchPathEntry(0), "res");
-  EXPECT_EQ(std::string(XF_SearchPathEntry(1)), directory_ + "/install/res");
-  EXPECT_EQ(XF_SearchPathEntry(2), nullptr);
+  EXPECT_EQ(std::string(XF_SearchPathEntry(1)), directory_ + "/install/bin/res");
+  EXPECT_EQ(std::string(XF_SearchPathEntry(2)), directory_ + "/install/bin/../share/grelbit/res");
+  EXPECT_EQ(XF_SearchPathEntry(3), nullptr);
+  EXPECT_EQ(ReadThroughVfs("y.txt"), "<missing>");
+  for (const Layer& layer : order) {
+    XF_Shutdown();
+    EXPECT_EQ(ReadThroughVfs("x.txt"), layer.contents) << "with " << layer.where << " present";
+    ASSERT_EQ(std::remove((directory_ + "/" + layer.where).c_str()), 0);
+  }
+  XF_Shutdown();
+  EXPECT_EQ(ReadThroughVfs("x.txt"), "<missing>");
+}
 
-  // A rootpath ending in ';' still ends the list before everything after it.
+TEST_F(SearchPathTest, TheProgramsDataFoldersKeepTheRulesOfTheSearchPath) {
+  WriteArchive("install/share/grelbit/res.vtl", {FileNode("only.txt", "installed")});
+  XF_SetProgramFolder((directory_ + "/install/bin").c_str());  // no trailing '/'
+
+  // A rootpath ending in ';' ends the list before everything after it.
   const char* trailing[] = {"grelbit", "-rootpath", "data;"};
   SetOptionArguments(3, trailing);
   ASSERT_TRUE(XF_Init());
   EXPECT_EQ(ReadThroughVfs("only.txt"), "<missing>");
+
+  // The longest rootpath there is still leaves room for both folders.
+  const std::string longest(XF_MaxPath - 5, 'd');
+  const char* longArgs[] = {"grelbit", "-rootpath", longest.c_str()};
+  SetOptionArguments(3, longArgs);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(std::string(XF_SearchPathEntry(3)), directory_ + "/install/bin/../share/grelbit/res");
+  EXPECT_EQ(ReadThroughVfs("only.txt"), "installed");
   SetOptionArguments(0, nullptr);
 
-  // A folder too deep for a candidate path is left out, never cut short.
-  XF_SetProgramFolder(("/" + std::string(XF_MaxPath, 'p')).c_str());
+  // A folder too deep for a candidate path is left out, never cut short:
+  // here "res" beside it still fits and the longer installed folder does not.
+  struct Case {
+    std::size_t folderLength;
+    int entries;  // "res" included
+  };
+  const Case cases[] = {{XF_MaxPath - 30, 3}, {XF_MaxPath - 10, 2}, {XF_MaxPath, 1}};
+  for (const Case& c : cases) {
+    XF_SetProgramFolder(("/" + std::string(c.folderLength - 1, 'p')).c_str());
+    ASSERT_TRUE(XF_Init());
+    int count = 0;
+    while (const char* entry = XF_SearchPathEntry(count)) {
+      EXPECT_LT(std::strlen(entry) + 2, static_cast<std::size_t>(XF_MaxPath));
+      ++count;
+    }
+    EXPECT_EQ(count, c.entries) << "folder of " << c.folderLength << " characters";
+  }
+  XF_SetProgramFolder(nullptr);
   ASSERT_TRUE(XF_Init());
   EXPECT_EQ(XF_SearchPathEntry(1), nullptr);
-  XF_SetProgramFolder(nullptr);
 }
 
 TEST_F(SearchPathTest, AnAbsoluteRootpathWithDotsFindsItsArchive) {
