@@ -50,6 +50,19 @@ expect 1 "^texturegen: $work/good.txt: no vtl_logo.png painted by 'logo'" --asse
 expect 2 "^texturegen: --windows-art needs --assets" --windows-art "$work/o"
 expect 2 "^texturegen: --windows-art goes without --out" --assets "$work/logo.txt" --windows-art "$work/o" --out "$work/o"
 
+# The desktop icons: one PNG per size of an icon theme, each as wide and high
+# as its folder says, in full colour (PNG colour type 2).
+"$tool" --assets "$work/logo.txt" --icons "$work/icons"
+for side in 16 24 32 48 64 128 256; do
+  png="$work/icons/${side}x${side}/apps/grelbit.png"
+  header=$(od -An -tx1 -j16 -N10 "$png" | tr -d ' \n')
+  want=$(printf '%08x%08x0802' "$side" "$side")
+  [ "$header" = "$want" ] || { echo "$png: IHDR $header, wanted $want"; exit 1; }
+done
+[ "$(find "$work/icons" -type f | wc -l)" -eq 7 ] || { echo "icons: not 7 files"; find "$work/icons"; exit 1; }
+expect 1 "^texturegen: $work/good.txt: no vtl_logo.png painted by 'logo'" --assets "$work/good.txt" --icons "$work/o"
+expect 2 "^texturegen: --icons goes without" --assets "$work/logo.txt" --icons "$work/o" --windows-art "$work/o"
+
 expect 2 "^texturegen: unknown argument --bogus" --bogus
 expect 2 "^usage: texturegen" --bogus
 expect 2 "^texturegen: --out needs a value" --assets "$work/good.txt" --out

@@ -33,6 +33,7 @@ struct Entry {
 const char kUsage[] =
     "usage: texturegen --assets <list> --out <dir> [--sheet <png>] [--preview <dir>]\n"
     "       texturegen --assets <list> --windows-art <dir>\n"
+    "       texturegen --assets <list> --icons <dir>\n"
     "       texturegen --help | --version\n"
     "Paints every texture named in the asset list into <dir> (created when missing)\n"
     "and, with --sheet, a contact sheet of them as the show displays them; with\n"
@@ -40,6 +41,9 @@ const char kUsage[] =
     "With --windows-art, writes the pictures of the Windows executable's resources\n"
     "into <dir> instead: grelbit.ico (the \"G\" of the list's vtl_logo.png),\n"
     "banner_critical.bmp and banner_warning.bmp.\n"
+    "With --icons, writes the same icon as PNG pictures for Linux desktops, in the\n"
+    "layout of an icon theme: <dir>/<n>x<n>/apps/grelbit.png for n = 16, 24, 32,\n"
+    "48, 64, 128 and 256.\n"
     "Asset list lines: <file> <painter> <width> <height> <gray|rgb|rgba|palette> [text]\n"
     "Painters: logo spheres mandelbrot valley closing glow darkdisc facets marble\n"
     "          truchet stainedglass ripples weave\n";
@@ -268,10 +272,35 @@ bool WriteWindowsArt(const std::vector<Entry>& entries, const std::string& asset
                     EncodeBmp8(BannerWidth, BannerHeight, palette, PaintBanner(BannerKind::Warning)));
 }
 
+// The desktop icons: one full-colour PNG per size a Linux icon theme keeps.
+bool WriteDesktopIcons(const std::vector<Entry>& entries, const std::string& assets, const std::string& dir) {
+  auto logo = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.file == "vtl_logo.png"; });
+  if (logo == entries.end() || logo->painter != "logo") {
+    Fail(assets, "no vtl_logo.png painted by 'logo': the icon is cut from the title picture");
+    return false;
+  }
+  const std::vector<int> sides = {16, 24, 32, 48, 64, 128, 256};
+  const std::vector<std::vector<Rgb8>> pictures = PaintIconPictures(logo->text, sides);
+  for (std::size_t n = 0; n < sides.size(); ++n) {
+    const std::string side = std::to_string(sides[n]);
+    const std::string folder = dir + "/" + side + "x" + side + "/apps";
+    if (!MakeFolders(folder)) return false;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(pictures[n].size() * 3);
+    for (const Rgb8& pixel : pictures[n]) samples.insert(samples.end(), {pixel.r, pixel.g, pixel.b});
+    errno = 0;
+    if (!WritePngFile(folder + "/grelbit.png", sides[n], sides[n], PngKind::RGB, samples)) {
+      Fail(folder + "/grelbit.png", WriteFailure());
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string assets, out, sheetPath, previewDir, windowsArt;
+  std::string assets, out, sheetPath, previewDir, windowsArt, icons;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -283,10 +312,18 @@ int main(int argc, char** argv) {
       return 0;
     }
     std::string* value = arg == "--assets" ? &assets : arg == "--out" ? &out : arg == "--sheet" ? &sheetPath
-                       : arg == "--preview" ? &previewDir : arg == "--windows-art" ? &windowsArt : nullptr;
+                       : arg == "--preview" ? &previewDir : arg == "--windows-art" ? &windowsArt
+                       : arg == "--icons" ? &icons : nullptr;
     if (value == nullptr) return BadUsage("unknown argument " + arg);
     if (i + 1 >= argc) return BadUsage(arg + " needs a value");
     *value = argv[++i];
+  }
+  if (!icons.empty()) {
+    if (assets.empty()) return BadUsage("--icons needs --assets: the icon's title comes from it");
+    if (!out.empty() || !sheetPath.empty() || !previewDir.empty() || !windowsArt.empty())
+      return BadUsage("--icons goes without --out, --sheet, --preview and --windows-art");
+    std::vector<Entry> entries;
+    return ReadAssets(assets, &entries) && WriteDesktopIcons(entries, assets, icons) ? 0 : 1;
   }
   if (!windowsArt.empty()) {
     if (assets.empty()) return BadUsage("--windows-art needs --assets: the icon's title comes from it");
