@@ -3,6 +3,7 @@
 #   scripts/deps.sh          what playing the show needs
 #   scripts/deps.sh --test   also what the tests, benchmarks and fuzzing need
 #   scripts/deps.sh --windows  also what the Windows build and its tests need
+#   scripts/deps.sh --package  also what making and checking the .deb needs
 set -euo pipefail
 
 play_packages=(
@@ -18,7 +19,11 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xdotool x11-utils xfonts-base imagemagick sox openmpt123
   libphysfs-dev lib3ds-dev libassimp-dev
+  desktop-file-utils
 )
+
+# scripts/package.sh: dpkg-shlibdeps and dpkg-buildflags, and lintian for --lint.
+package_packages=(dpkg-dev lintian)
 
 # The Windows build (scripts/windows.sh): the cross compiler, what building
 # the libraries from Debian's sources needs, and Wine with Xvfb to test it.
@@ -32,6 +37,7 @@ packages=("${play_packages[@]}")
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
 esac
 
 missing=()
