@@ -78,7 +78,10 @@ add_custom_target(install_documents ALL DEPENDS ${compressed})
 install(FILES ${packaging_out}/grelbit.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${packaging_out}/xdatool.1.gz ${packaging_out}/pfarc.1.gz ${packaging_out}/inspect3ds.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${packaging_out}/changelog.gz
+# LICENSE is a link to copyright, which holds the same text in Debian's
+# machine-readable form: one copy of the license, as Debian wants.
+file(CREATE_LINK copyright ${packaging_out}/LICENSE SYMBOLIC)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${packaging_out}/LICENSE ${packaging_out}/changelog.gz
   ${packaging_dir}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
