@@ -160,6 +160,7 @@ TEST_F(SearchPathTest, TheProgramsOwnDataComesAfterTheSearchPath) {
 
 TEST_F(SearchPathTest, TheProgramsDataFoldersKeepTheRulesOfTheSearchPath) {
   WriteArchive("install/share/grelbit/res.vtl", {FileNode("only.txt", "installed")});
+  WriteFile("install/bin/grelbit", "the program");  // its folder is where ".." starts
   XF_SetProgramFolder((directory_ + "/install/bin").c_str());  // no trailing '/'
 
   // A rootpath ending in ';' ends the list before everything after it.
