@@ -19,6 +19,11 @@
 # beside that source tree.
 
 include(GNUInstallDirs)
+# The package's name is grelbit in lower case, as Debian names its folders;
+# the default would take the project's name.
+if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
+  set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/grelbit)
+endif()
 include(CMakePackageConfigHelpers)
 
 # The show looks for its data one folder up from its own, in share/grelbit:
