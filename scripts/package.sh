@@ -14,7 +14,9 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
 # The build folder's path is not written into the programs' debugging
 # information, so every clone packs the same bytes.
-export CFLAGS="$CFLAGS -ffile-prefix-map=$PWD=." CXXFLAGS="$CXXFLAGS -ffile-prefix-map=$PWD=."
+# CMake reads no CPPFLAGS: the preprocessor's hardening (_FORTIFY_SOURCE)
+# goes in with the compilers' flags.
+export CFLAGS="$CPPFLAGS $CFLAGS -ffile-prefix-map=$PWD=." CXXFLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD=."
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF
 cmake --build build-pkg -j"$(nproc)"
