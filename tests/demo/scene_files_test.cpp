@@ -227,6 +227,63 @@ TEST_P(ShowSceneTest, CameraSceneFliesRoundALoopThroughItsMeshes) {
   EXPECT_GT(gates, 0);
 }
 
+// The show's light stands behind the viewer, who looks along the flight.
+// A wall of a gate's hole that ran along the line of sight would face away
+// from that light on the hole's far side and get nothing but the global
+// ambient: black. So every wall of every hole leans towards the side the
+// camera comes from, by 30 degrees at least (the authored 45 less margin),
+// in the vertex normals the effect lights it with.
+TEST_P(ShowSceneTest, CameraSceneGateHolesOpenTowardsTheCamera) {
+  LoadedScene s(FlagHierarchy | FlagNormals | FlagSlerpRotation);
+  ASSERT_EQ(s.Load("makai.3ds"), SceneOk);
+  Camera* camera = s.Find<Camera>("Camera01", WorldCamera);
+  ASSERT_NE(camera, nullptr);
+
+  int gates = 0;
+  for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
+    const Mesh& mesh = *static_cast<Mesh*>(e->record);
+    if (e->kind != WorldMesh || !IsMarkedMeshName(mesh.name)) continue;
+    ++gates;
+    int walls = 0;
+    for (int f = 0; f < mesh.faceCount; ++f) {
+      const MeshFace& face = mesh.faces[f];
+      // The gate's own axis is its z; a wall is a face whose normal has a
+      // part towards that axis.
+      const Vector3 centre{(face.va->position.x + face.vb->position.x + face.vc->position.x) / 3,
+                           (face.va->position.y + face.vb->position.y + face.vc->position.y) / 3, 0};
+      for (const MeshVertex* v : {face.va, face.vb, face.vc}) {
+        const float towardsAxis = -(v->normal.x * centre.x + v->normal.y * centre.y);
+        if (towardsAxis <= 0.0f) continue;
+        ++walls;
+        EXPECT_LT(v->normal.z, -0.5f) << mesh.name << " face " << f;
+      }
+    }
+    EXPECT_GT(walls, 0) << mesh.name;
+  }
+  EXPECT_GT(gates, 0);
+
+  // The camera comes from that side: it flies along the axis of the gate
+  // nearest to it, at every stage of the loop.
+  for (float frame = 0.0f; frame < 100.0f; frame += 12.5f) {
+    const Vector3 from = s.At(frame, [&] { return camera->position; });
+    const Vector3 to = s.At(frame + 1.0f, [&] { return camera->position; });
+    const Mesh* nearest = nullptr;
+    for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
+      const Mesh* mesh = static_cast<Mesh*>(e->record);
+      if (e->kind != WorldMesh || !IsMarkedMeshName(mesh->name)) continue;
+      if (nearest == nullptr || Distance(mesh->position, from) < Distance(nearest->position, from)) {
+        nearest = mesh;
+      }
+    }
+    ASSERT_NE(nearest, nullptr);
+    s.At(frame, [] { return 0; });
+    const Vector3 axis = Rotate(nearest->rotation, {0, 0, 1});
+    const Vector3 step{to.x - from.x, to.y - from.y, to.z - from.z};
+    EXPECT_GT((axis.x * step.x + axis.y * step.y + axis.z * step.z) / Distance(from, to), 0.9f)
+        << "frame " << frame << ", " << nearest->name;
+  }
+}
+
 TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
   LoadedScene s(FlagHierarchy | FlagNormals | FlagSlerpRotation);
   ASSERT_EQ(s.Load("6scian2.3ds"), SceneOk);

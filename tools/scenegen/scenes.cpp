@@ -198,8 +198,13 @@ void Tunnel(Reader& r, const Command& c, SceneBuilder& b) {
   // Every gate holds its own copy of the ring.
   if (count * sides > 20000) r.Fail("a tunnel of more than 20000 gate sides");
   if (!r.error().empty()) return;
-  const w3::MeshDesc gate = RingMesh("", material, {0, 1, 0}, {0, 0, 1}, r.Number("outer"),
-                                     r.Number("inner"), r.Number("depth"), sides);
+  const double outer = r.Number("outer"), inner = r.Number("inner");
+  const double mouth = r.Optional("mouth", inner), depth = r.Number("depth");
+  if (!(inner > 0 && inner <= mouth && mouth < outer)) r.Fail("the gate needs 0 < inner <= mouth < outer");
+  if (!r.error().empty()) return;
+  // The gates' axis runs the way the camera flies (see CameraPath), so the
+  // mouth is the side the camera meets first.
+  const w3::MeshDesc gate = RingMesh("", material, {0, 1, 0}, {0, 0, 1}, outer, inner, mouth, depth, sides);
   for (int i = 0; i < count; ++i) {
     const double a = 2 * kPi * i / count;
     w3::MeshDesc mesh = gate;

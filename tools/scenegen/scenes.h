@@ -7,8 +7,10 @@
 //   spin NAME axis X Y Z turns T period P keys K [tilt DEGREES X Y Z]
 //                                          replaces NAME's rotation: tilted once, then
 //                                          turned T times about the axis every P frames
-//   tunnel PREFIX material M radius R count N outer O inner I depth D sides S
-//          spinning E period P             N gates on a circle, every E-th turning
+//   tunnel PREFIX material M radius R count N outer O inner I [mouth W] depth D sides S
+//          spinning E period P             N gates on a circle, every E-th turning; each
+//                                          hole widens from I to W (default I) towards
+//                                          the side the camera comes from
 //   decks PREFIX material M radius R count N width W thickness T drop H
 //                                          floor slabs between the gates, 20 units long
 //   camera NAME radius R lead DEGREES height H bob B period P keys K
