@@ -296,7 +296,7 @@ TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
 
   std::set<std::string> pictures;
   bool firstMeshHasPicture = false, first = true;
-  float reach = 0.0f;
+  float reach = 0.0f, across = 0.0f, nearest = -1e30f, farthest = 1e30f;
   for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
     if (e->kind != WorldMesh) continue;
     Mesh& mesh = *static_cast<Mesh*>(e->record);
@@ -319,17 +319,29 @@ TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
     for (float frame = 0.0f; frame < 150.0f; frame += 15.0f) {
       s.At(frame, [] { return 0; });
       for (int i = 0; i < mesh.vertexCount; ++i) {
-        const Vector3 p = Rotate(mesh.rotation, mesh.vertices[i].position);
-        reach = std::fmax(reach, Distance({0, 0, 0}, {p.x + mesh.position.x, p.y + mesh.position.y,
-                                                      p.z + mesh.position.z}));
+        const Vector3 r = Rotate(mesh.rotation, mesh.vertices[i].position);
+        const Vector3 p{r.x + mesh.position.x, r.y + mesh.position.y, r.z + mesh.position.z};
+        reach = std::fmax(reach, Distance({0, 0, 0}, p));
+        across = std::fmax(across, std::hypot(p.x, p.y));
       }
+      const float depth = mesh.position.z;
+      nearest = std::fmax(nearest, depth);
+      farthest = std::fmin(farthest, depth);
     }
   }
   EXPECT_TRUE(firstMeshHasPicture);
   EXPECT_EQ(pictures, (std::set<std::string>{"mime01_t.png", "mime02_t.png", "mime03_t.png"}));
-  // About 30 units from the centre at most, so that the effect's 0.026 fills the view.
-  EXPECT_GT(reach, 25.0f);
+  // The view's axis is the scene's z (the file's y), which Group01 turns
+  // about: the cluster is a wheel across it, 20 to 30 units out from it, so
+  // that at the effect's 0.026 it fills the middle of the view, and every
+  // mesh's centre stands 10 to 20 units nearer the viewer than the group's,
+  // within 6 units of one another, out of the thickest of the fog.
+  EXPECT_GT(across, 20.0f);
+  EXPECT_LT(across, 30.0f);
   EXPECT_LT(reach, 36.0f);
+  EXPECT_GT(farthest, 10.0f);
+  EXPECT_LT(nearest, 20.0f);
+  EXPECT_LT(nearest - farthest, 6.0f);
 
   auto groupTurn = [&] { return group->rotation; };
   const Quaternion g0 = s.At(0.0f, groupTurn), g75 = s.At(75.0f, groupTurn), g150 = s.At(150.0f, groupTurn);

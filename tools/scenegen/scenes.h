@@ -17,10 +17,14 @@
 //                                          a camera flying round the circle, looking ahead
 //   group NAME axis X Y Z turns T period P keys K
 //                                          a dummy node turning everything under it
-//   body PREFIX shape cube|slab|pyramid material M size X Y Z count N orbit R height H
-//        stagger S bob B phase DEGREES turns T spin X Y Z spins U period P keys K parent G
-//                                          N copies spread round a circle of radius R,
-//                                          each orbiting T times and spinning U times
+//   body PREFIX shape cube|slab|pyramid material M size X Y Z [map F] count N orbit R
+//        [around X Y Z] height H stagger S bob B phase DEGREES turns T spin X Y Z spins U
+//        period P keys K parent G
+//                                          N copies spread round a circle of radius R
+//                                          about the axis `around` (default 0 0 1), H
+//                                          along it, each orbiting T times and spinning
+//                                          U times; a box's sides show the square
+//                                          (0,0)..(F,F) of the picture (default 1)
 //
 // Every mesh gets an object node with position, rotation and scale tracks;
 // names of copies end in two digits (Arch501, Arch502, ...).

@@ -133,15 +133,15 @@ w3::MeshDesc RingMesh(const std::string& name, const std::string& material, Vec 
 }
 
 void AddBox(MeshBuilder* builder, Vec centre, Vec ex, Vec ey, Vec ez, double hx, double hy,
-            double hz) {
+            double hz, double map) {
   const Vec x = ex * hx, y = ey * hy, z = ez * hz;
   const Vec c = centre;
-  builder->Quad(c + x - y - z, c + x + y - z, c + x + y + z, c + x - y + z, ex);
-  builder->Quad(c - x - y - z, c - x - y + z, c - x + y + z, c - x + y - z, ex * -1.0);
-  builder->Quad(c - x + y - z, c - x + y + z, c + x + y + z, c + x + y - z, ey);
-  builder->Quad(c - x - y - z, c + x - y - z, c + x - y + z, c - x - y + z, ey * -1.0);
-  builder->Quad(c - x - y + z, c + x - y + z, c + x + y + z, c - x + y + z, ez);
-  builder->Quad(c - x - y - z, c - x + y - z, c + x + y - z, c + x - y - z, ez * -1.0);
+  builder->Quad(c + x - y - z, c + x + y - z, c + x + y + z, c + x - y + z, ex, map, map);
+  builder->Quad(c - x - y - z, c - x - y + z, c - x + y + z, c - x + y - z, ex * -1.0, map, map);
+  builder->Quad(c - x + y - z, c - x + y + z, c + x + y + z, c + x + y - z, ey, map, map);
+  builder->Quad(c - x - y - z, c + x - y - z, c + x - y + z, c - x - y + z, ey * -1.0, map, map);
+  builder->Quad(c - x - y + z, c + x - y + z, c + x + y + z, c - x + y + z, ez, map, map);
+  builder->Quad(c - x - y - z, c - x + y - z, c + x + y - z, c + x - y - z, ez * -1.0, map, map);
 }
 
 w3::MeshDesc PyramidMesh(const std::string& name, const std::string& material, double base,

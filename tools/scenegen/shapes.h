@@ -51,9 +51,10 @@ scene3ds_writer::MeshDesc RingMesh(const std::string& name, const std::string& m
                                    double depth, int sides);
 
 // A box centred on `centre` with edges along the unit vectors ex, ey, ez
-// (a right-handed set) and half sizes hx, hy, hz.
+// (a right-handed set) and half sizes hx, hy, hz. Each side shows the square
+// (0,0)..(map,map) of its picture.
 void AddBox(MeshBuilder* builder, Vec centre, Vec ex, Vec ey, Vec ez, double hx, double hy,
-            double hz);
+            double hz, double map = 1);
 
 // A square pyramid standing on the z = -h/2 plane, apex at z = +h/2.
 scene3ds_writer::MeshDesc PyramidMesh(const std::string& name, const std::string& material,
