@@ -227,6 +227,63 @@ TEST_P(ShowSceneTest, CameraSceneFliesRoundALoopThroughItsMeshes) {
   EXPECT_GT(gates, 0);
 }
 
+// The show's light stands behind the viewer, who looks along the flight.
+// A wall of a gate's hole that ran along the line of sight would face away
+// from that light on the hole's far side and get nothing but the global
+// ambient: black. So every wall of every hole leans towards the side the
+// camera comes from, by 30 degrees at least (the authored 45 less margin),
+// in the vertex normals the effect lights it with.
+TEST_P(ShowSceneTest, CameraSceneGateHolesOpenTowardsTheCamera) {
+  LoadedScene s(FlagHierarchy | FlagNormals | FlagSlerpRotation);
+  ASSERT_EQ(s.Load("makai.3ds"), SceneOk);
+  Camera* camera = s.Find<Camera>("Camera01", WorldCamera);
+  ASSERT_NE(camera, nullptr);
+
+  int gates = 0;
+  for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
+    const Mesh& mesh = *static_cast<Mesh*>(e->record);
+    if (e->kind != WorldMesh || !IsMarkedMeshName(mesh.name)) continue;
+    ++gates;
+    int walls = 0;
+    for (int f = 0; f < mesh.faceCount; ++f) {
+      const MeshFace& face = mesh.faces[f];
+      // The gate's own axis is its z; a wall is a face whose normal has a
+      // part towards that axis.
+      const Vector3 centre{(face.va->position.x + face.vb->position.x + face.vc->position.x) / 3,
+                           (face.va->position.y + face.vb->position.y + face.vc->position.y) / 3, 0};
+      for (const MeshVertex* v : {face.va, face.vb, face.vc}) {
+        const float towardsAxis = -(v->normal.x * centre.x + v->normal.y * centre.y);
+        if (towardsAxis <= 0.0f) continue;
+        ++walls;
+        EXPECT_LT(v->normal.z, -0.5f) << mesh.name << " face " << f;
+      }
+    }
+    EXPECT_GT(walls, 0) << mesh.name;
+  }
+  EXPECT_GT(gates, 0);
+
+  // The camera comes from that side: it flies along the axis of the gate
+  // nearest to it, at every stage of the loop.
+  for (float frame = 0.0f; frame < 100.0f; frame += 12.5f) {
+    const Vector3 from = s.At(frame, [&] { return camera->position; });
+    const Vector3 to = s.At(frame + 1.0f, [&] { return camera->position; });
+    const Mesh* nearest = nullptr;
+    for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
+      const Mesh* mesh = static_cast<Mesh*>(e->record);
+      if (e->kind != WorldMesh || !IsMarkedMeshName(mesh->name)) continue;
+      if (nearest == nullptr || Distance(mesh->position, from) < Distance(nearest->position, from)) {
+        nearest = mesh;
+      }
+    }
+    ASSERT_NE(nearest, nullptr);
+    s.At(frame, [] { return 0; });
+    const Vector3 axis = Rotate(nearest->rotation, {0, 0, 1});
+    const Vector3 step{to.x - from.x, to.y - from.y, to.z - from.z};
+    EXPECT_GT((axis.x * step.x + axis.y * step.y + axis.z * step.z) / Distance(from, to), 0.9f)
+        << "frame " << frame << ", " << nearest->name;
+  }
+}
+
 TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
   LoadedScene s(FlagHierarchy | FlagNormals | FlagSlerpRotation);
   ASSERT_EQ(s.Load("6scian2.3ds"), SceneOk);
@@ -239,7 +296,7 @@ TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
 
   std::set<std::string> pictures;
   bool firstMeshHasPicture = false, first = true;
-  float reach = 0.0f;
+  float reach = 0.0f, across = 0.0f, nearest = -1e30f, farthest = 1e30f;
   for (WorldEntry* e = s.scene->worldFirst; e != nullptr; e = e->next) {
     if (e->kind != WorldMesh) continue;
     Mesh& mesh = *static_cast<Mesh*>(e->record);
@@ -262,17 +319,29 @@ TEST_P(ShowSceneTest, GroupSceneTurnsPictureMeshesUnderGroup01) {
     for (float frame = 0.0f; frame < 150.0f; frame += 15.0f) {
       s.At(frame, [] { return 0; });
       for (int i = 0; i < mesh.vertexCount; ++i) {
-        const Vector3 p = Rotate(mesh.rotation, mesh.vertices[i].position);
-        reach = std::fmax(reach, Distance({0, 0, 0}, {p.x + mesh.position.x, p.y + mesh.position.y,
-                                                      p.z + mesh.position.z}));
+        const Vector3 r = Rotate(mesh.rotation, mesh.vertices[i].position);
+        const Vector3 p{r.x + mesh.position.x, r.y + mesh.position.y, r.z + mesh.position.z};
+        reach = std::fmax(reach, Distance({0, 0, 0}, p));
+        across = std::fmax(across, std::hypot(p.x, p.y));
       }
+      const float depth = mesh.position.z;
+      nearest = std::fmax(nearest, depth);
+      farthest = std::fmin(farthest, depth);
     }
   }
   EXPECT_TRUE(firstMeshHasPicture);
   EXPECT_EQ(pictures, (std::set<std::string>{"mime01_t.png", "mime02_t.png", "mime03_t.png"}));
-  // About 30 units from the centre at most, so that the effect's 0.026 fills the view.
-  EXPECT_GT(reach, 25.0f);
+  // The view's axis is the scene's z (the file's y), which Group01 turns
+  // about: the cluster is a wheel across it, 20 to 30 units out from it, so
+  // that at the effect's 0.026 it fills the middle of the view, and every
+  // mesh's centre stands 10 to 20 units nearer the viewer than the group's,
+  // within 6 units of one another, out of the thickest of the fog.
+  EXPECT_GT(across, 20.0f);
+  EXPECT_LT(across, 30.0f);
   EXPECT_LT(reach, 36.0f);
+  EXPECT_GT(farthest, 10.0f);
+  EXPECT_LT(nearest, 20.0f);
+  EXPECT_LT(nearest - farthest, 6.0f);
 
   auto groupTurn = [&] { return group->rotation; };
   const Quaternion g0 = s.At(0.0f, groupTurn), g75 = s.At(75.0f, groupTurn), g150 = s.At(150.0f, groupTurn);

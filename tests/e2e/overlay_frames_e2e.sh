@@ -242,8 +242,12 @@ mapfile -t centres < <(disc_points 40:0 -0.15 0.15 4 0)
 mapfile -t gaps < <(disc_points 40:0 -0.15 0.15 4 45)
 n=$(dark_count "$(f 40:0)" "${centres[@]}")
 [ "$n" -ge 3 ] || fail "after order 36 the ring is not mirrored to (-0.15, 0.15) ($n of 4 dark)"
-n=$(dark_count "$(f 40:0)" "${gaps[@]}")
-[ "$n" -le 1 ] || fail "after order 36 the gaps of the ring are dark ($n of 4)"
+# The group scene is drawn over the ring from order 36, a wheel across the
+# middle of the view that may cover any of these points with its own dark
+# faces (two of the four at 40:0): a gap showing the sky proves that no disc
+# is there, and a ring turned or placed wrong puts discs on all four.
+n=$(count_near "$(f 40:0)" $SKY 3 "${gaps[@]}")
+[ "$n" -ge 2 ] || fail "after order 36 the gaps of the ring do not show the sky ($n of 4)"
 
 # Pictures: rows 0..31 of orders 38, 42 and 44 show mime03_s, mime02_s and
 # mime01_s over the whole view (the quad overlaps the view by 0.2 %); row 40

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The three scene effects in real frames of the show, under a fresh Xvfb:
 #   scene_frames_e2e.sh CASE GRELBIT SHOW_DIR
-# CASE: hedra, makai or group. The show renders single frames offline
+# CASE: hedra, makai, group or look. The show renders single frames offline
 # (-frames ... -capture DIR/), with its own music and data, and the checks
 # read the frames back. Expected places come from the geometry of the
 # effects: the Timeline's camera at (0, 0, 2) looking at the origin, 45
@@ -46,6 +46,9 @@ seconds() { awk -v n="$1" 'BEGIN { printf "%.6f", n / 30 }'; }
 #   grey:   the polyhedron (a grey picture under white light): channels within
 #           24 of each other, neither dark nor white
 #   red:    the camera scene's reddish gates (makai1.png under a reddish material)
+#   black:  near-black, every channel below 8
+#   warm:   red above blue by more than 16, which nothing blue behind the
+#           group scene (sky, fog, dark discs, bars) ever is
 #   object: anything that is not the sky-blue background
 # With MEASURE_FILTER="-statistic Median 9x9" the wire grids' one-pixel
 # lines drop out first and only solid shapes are measured.
@@ -64,6 +67,10 @@ measure() {
         hit = (hi - lo <= 24 && hi >= 40 && lo <= 240)
       } else if (class == "red") {
         hit = (r >= g + 60 && r >= b + 60)
+      } else if (class == "black") {
+        hit = (r < 8 && g < 8 && b < 8)
+      } else if (class == "warm") {
+        hit = (r > b + 16)
       } else {
         d = (r - 166) ^ 2 + (g - 210) ^ 2 + (b - 255) ^ 2
         hit = (d > 30 * 30)
@@ -148,6 +155,41 @@ group)
   above "$(awk -v f="$(field "$before" 2)" 'BEGIN { print f * 0.5 }')" "$(field "$flying" 2)" ||
     fail "one second into the flight it is not smaller: $flying against $before"
   above 0.001 "$(field "$gone" 2)" || fail "2.1 s after order 48 it is still drawn ($gone)"
+  ;;
+look)
+  # How the two scenes read, at positions clear of flashes and pictures.
+  render look 21:32,27:0,40:0,46:0
+  # Camera scene, clear (21:32) and in its thin fog (27:0). The light stands
+  # up, right and behind the viewer; a face turned from it gets the global
+  # ambient 0.01 of the material's 0.2, 0.002 of its picture: 0 of 255. At
+  # 27:0 the fog (density 0.03) adds at most 1 - exp(-(0.03 d)^2) of the sky
+  # at eye distance d: under 4 of 255 for the gates within 4 units, so such a
+  # face is still below 8 there. The sky, the bars and the discs are never
+  # that dark. What may stay black: slivers of the far gates' outsides where
+  # the tunnel bends, well under 2% of the frame.
+  for cue in "21 32" "27 0"; do
+    set -- $cue
+    m=$(measure "$(file_at look $1 $2)" black)
+    echo "$1:$2: black $(field "$m" 2) of the frame"
+    above 0.02 "$(field "$m" 2)" || fail "$1:$2: $(field "$m" 2) of the frame is black (faces turned from the light)"
+  done
+  # Group scene: the fog (EXP2, 0.3) keeps exp(-(0.3 d)^2) of every colour,
+  # 0.79 at the cluster's 1.6 units from the eye, and fills in the rest with
+  # sky blue; everything behind the cluster is blue too. Only the pictures'
+  # warm texels can come through warm: a lit orange texel of the weave
+  # (255, 203, 0 after the show's texture gamma, lit by 0.7 x 0.9) keeps red
+  # 127 + 35 against blue 0 + 54. Eight tiles of 10 x 10 units facing the
+  # viewer at 1.6 units, 9.4 pixels a unit, cover about 70000 pixels of the
+  # 480 x 480 box round the centre (230400), and 45% of the weave's texels
+  # are orange: about 0.13. At least 0.08 must be warm, where the tiles turn
+  # and hide one another.
+  for cue in "40 0" "46 0"; do
+    set -- $cue
+    m=$(measure "$(file_at look $1 $2)" warm 80 0 559 479)
+    echo "$1:$2: warm $(field "$m" 2) of the cluster's box"
+    above "$(field "$m" 2)" 0.08 || fail "$1:$2: only $(field "$m" 2) of the cluster's box keeps the pictures' colours"
+    near "$(field "$m" 3)" 320 80 && near "$(field "$m" 4)" 240 80 || fail "$1:$2: the warm part is off centre ($m)"
+  done
   ;;
 *)
   fail "unknown case"

@@ -198,8 +198,13 @@ void Tunnel(Reader& r, const Command& c, SceneBuilder& b) {
   // Every gate holds its own copy of the ring.
   if (count * sides > 20000) r.Fail("a tunnel of more than 20000 gate sides");
   if (!r.error().empty()) return;
-  const w3::MeshDesc gate = RingMesh("", material, {0, 1, 0}, {0, 0, 1}, r.Number("outer"),
-                                     r.Number("inner"), r.Number("depth"), sides);
+  const double outer = r.Number("outer"), inner = r.Number("inner");
+  const double mouth = r.Optional("mouth", inner), depth = r.Number("depth");
+  if (!(inner > 0 && inner <= mouth && mouth < outer)) r.Fail("the gate needs 0 < inner <= mouth < outer");
+  if (!r.error().empty()) return;
+  // The gates' axis runs the way the camera flies (see CameraPath), so the
+  // mouth is the side the camera meets first.
+  const w3::MeshDesc gate = RingMesh("", material, {0, 1, 0}, {0, 0, 1}, outer, inner, mouth, depth, sides);
   for (int i = 0; i < count; ++i) {
     const double a = 2 * kPi * i / count;
     w3::MeshDesc mesh = gate;
@@ -282,6 +287,9 @@ void Bodies(Reader& r, const Command& c, SceneBuilder& b) {
   const double bob = r.Number("bob"), phase = r.Number("phase") * kPi / 180.0;
   const double turns = r.Number("turns"), spins = r.Number("spins");
   const Vec spinAxis = r.Axis("spin");
+  const Vec around = Unit(c.Has("around") ? r.Axis("around") : Vec{0, 0, 1});
+  const double map = r.Optional("map", 1.0);
+  if (!(map > 0)) r.Fail("'map' must be above 0");
   const std::string parentName = r.Word("parent");
   const int parent = b.NodeId(parentName);
   if (parent < -1) r.Fail("no node '" + parentName + "'");
@@ -290,7 +298,8 @@ void Bodies(Reader& r, const Command& c, SceneBuilder& b) {
   MeshBuilder builder;
   w3::MeshDesc mesh;
   if (shape == "cube" || shape == "slab") {
-    AddBox(&builder, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, size.x / 2, size.y / 2, size.z / 2);
+    AddBox(&builder, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, size.x / 2, size.y / 2, size.z / 2,
+           map);
     mesh = builder.Finish("", material);
   } else if (shape == "pyramid") {
     mesh = PyramidMesh("", material, size.x, size.z);
@@ -298,17 +307,22 @@ void Bodies(Reader& r, const Command& c, SceneBuilder& b) {
     r.Fail("unknown shape '" + shape + "'");
     return;
   }
+  // The circle's plane: e1, e2 across the orbit's axis; about z they are x and y.
+  const Vec e1 = std::fabs(around.x) < 0.9 ? Unit(Cross(Cross(around, {1, 0, 0}), around))
+                                           : Unit(Cross(around, {0, 1, 0}));
+  const Vec e2 = Cross(around, e1);
   for (int i = 0; i < count; ++i) {
     const double start = phase + 2 * kPi * i / count;
     const double level = height + (i % 2 == 0 ? stagger : -stagger);
     auto path = [=](double t) {
       const double a = start + 2 * kPi * turns * t;
-      return Vec{orbit * std::cos(a), orbit * std::sin(a), level + bob * std::sin(2 * kPi * t + start)};
+      return e1 * (orbit * std::cos(a)) + e2 * (orbit * std::sin(a)) +
+             around * (level + bob * std::sin(2 * kPi * t + start));
     };
     mesh.name = Numbered(c.name, i);
     b.AddObject(mesh, path(0), parent);
     if (orbit > 0) b.SetTrack(mesh.name, PathTrack(period, keys, path));
-    b.SetTrack(mesh.name, SpinTrack(start, {0, 0, 1}, spinAxis, spins, period, keys));
+    b.SetTrack(mesh.name, SpinTrack(start, around, spinAxis, spins, period, keys));
   }
 }
 

@@ -7,18 +7,24 @@
 //   spin NAME axis X Y Z turns T period P keys K [tilt DEGREES X Y Z]
 //                                          replaces NAME's rotation: tilted once, then
 //                                          turned T times about the axis every P frames
-//   tunnel PREFIX material M radius R count N outer O inner I depth D sides S
-//          spinning E period P             N gates on a circle, every E-th turning
+//   tunnel PREFIX material M radius R count N outer O inner I [mouth W] depth D sides S
+//          spinning E period P             N gates on a circle, every E-th turning; each
+//                                          hole widens from I to W (default I) towards
+//                                          the side the camera comes from
 //   decks PREFIX material M radius R count N width W thickness T drop H
 //                                          floor slabs between the gates, 20 units long
 //   camera NAME radius R lead DEGREES height H bob B period P keys K
 //                                          a camera flying round the circle, looking ahead
 //   group NAME axis X Y Z turns T period P keys K
 //                                          a dummy node turning everything under it
-//   body PREFIX shape cube|slab|pyramid material M size X Y Z count N orbit R height H
-//        stagger S bob B phase DEGREES turns T spin X Y Z spins U period P keys K parent G
-//                                          N copies spread round a circle of radius R,
-//                                          each orbiting T times and spinning U times
+//   body PREFIX shape cube|slab|pyramid material M size X Y Z [map F] count N orbit R
+//        [around X Y Z] height H stagger S bob B phase DEGREES turns T spin X Y Z spins U
+//        period P keys K parent G
+//                                          N copies spread round a circle of radius R
+//                                          about the axis `around` (default 0 0 1), H
+//                                          along it, each orbiting T times and spinning
+//                                          U times; a box's sides show the square
+//                                          (0,0)..(F,F) of the picture (default 1)
 //
 // Every mesh gets an object node with position, rotation and scale tracks;
 // names of copies end in two digits (Arch501, Arch502, ...).

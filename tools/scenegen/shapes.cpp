@@ -110,7 +110,7 @@ w3::MeshDesc StarMesh(const std::string& name, const std::string& material, doub
 }
 
 w3::MeshDesc RingMesh(const std::string& name, const std::string& material, Vec axis, Vec up,
-                      double outer, double inner, double depth, int sides) {
+                      double outer, double inner, double mouth, double depth, int sides) {
   const double pi = 3.14159265358979323846;
   const Vec side = Cross(axis, up);
   const Vec front = axis * (depth / 2), back = axis * (-depth / 2);
@@ -120,25 +120,28 @@ w3::MeshDesc RingMesh(const std::string& name, const std::string& material, Vec 
     const Vec d0 = up * std::cos(a0) + side * std::sin(a0);
     const Vec d1 = up * std::cos(a1) + side * std::sin(a1);
     const Vec o0 = d0 * outer, o1 = d1 * outer, i0 = d0 * inner, i1 = d1 * inner;
+    const Vec m0 = d0 * mouth, m1 = d1 * mouth;
     const double around = outer / inner;  // the outer band is longer: more picture
     builder.Quad(o0 + front, o1 + front, i1 + front, i0 + front, axis, 1.0, 0.4);
-    builder.Quad(o0 + back, i0 + back, i1 + back, o1 + back, axis * -1.0, 1.0, 0.4);
+    builder.Quad(o0 + back, m0 + back, m1 + back, o1 + back, axis * -1.0, 1.0, 0.4);
     builder.Quad(o0 + back, o1 + back, o1 + front, o0 + front, d0 + d1, around, 0.3);
-    builder.Quad(i0 + back, i0 + front, i1 + front, i1 + back, (d0 + d1) * -1.0, 1.0, 0.3);
+    // The wall of the hole faces the axis, and leans back towards the mouth
+    // as far as the mouth is wider than the far end.
+    builder.Quad(m0 + back, i0 + front, i1 + front, m1 + back, (d0 + d1) * -1.0, 1.0, 0.3);
   }
   return builder.Finish(name, material);
 }
 
 void AddBox(MeshBuilder* builder, Vec centre, Vec ex, Vec ey, Vec ez, double hx, double hy,
-            double hz) {
+            double hz, double map) {
   const Vec x = ex * hx, y = ey * hy, z = ez * hz;
   const Vec c = centre;
-  builder->Quad(c + x - y - z, c + x + y - z, c + x + y + z, c + x - y + z, ex);
-  builder->Quad(c - x - y - z, c - x - y + z, c - x + y + z, c - x + y - z, ex * -1.0);
-  builder->Quad(c - x + y - z, c - x + y + z, c + x + y + z, c + x + y - z, ey);
-  builder->Quad(c - x - y - z, c + x - y - z, c + x - y + z, c - x - y + z, ey * -1.0);
-  builder->Quad(c - x - y + z, c + x - y + z, c + x + y + z, c - x + y + z, ez);
-  builder->Quad(c - x - y - z, c - x + y - z, c + x + y - z, c + x - y - z, ez * -1.0);
+  builder->Quad(c + x - y - z, c + x + y - z, c + x + y + z, c + x - y + z, ex, map, map);
+  builder->Quad(c - x - y - z, c - x - y + z, c - x + y + z, c - x + y - z, ex * -1.0, map, map);
+  builder->Quad(c - x + y - z, c - x + y + z, c + x + y + z, c + x + y - z, ey, map, map);
+  builder->Quad(c - x - y - z, c + x - y - z, c + x - y + z, c - x - y + z, ey * -1.0, map, map);
+  builder->Quad(c - x - y + z, c + x - y + z, c + x + y + z, c - x + y + z, ez, map, map);
+  builder->Quad(c - x - y - z, c - x + y - z, c + x + y - z, c + x - y - z, ez * -1.0, map, map);
 }
 
 w3::MeshDesc PyramidMesh(const std::string& name, const std::string& material, double base,

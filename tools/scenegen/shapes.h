@@ -42,15 +42,19 @@ scene3ds_writer::MeshDesc StarMesh(const std::string& name, const std::string& m
                                    double size);
 
 // A many-sided ring (a gate) centred on the origin around `axis`; `up` is a
-// unit vector across the axis that fixes where the first side starts.
+// unit vector across the axis that fixes where the first side starts. The
+// hole narrows from `mouth` on the face that looks against the axis (the side
+// a traveller along the axis comes from) to `inner` on the other face; with
+// `mouth` equal to `inner` its wall runs straight through.
 scene3ds_writer::MeshDesc RingMesh(const std::string& name, const std::string& material,
-                                   Vec axis, Vec up, double outer, double inner, double depth,
-                                   int sides);
+                                   Vec axis, Vec up, double outer, double inner, double mouth,
+                                   double depth, int sides);
 
 // A box centred on `centre` with edges along the unit vectors ex, ey, ez
-// (a right-handed set) and half sizes hx, hy, hz.
+// (a right-handed set) and half sizes hx, hy, hz. Each side shows the square
+// (0,0)..(map,map) of its picture.
 void AddBox(MeshBuilder* builder, Vec centre, Vec ex, Vec ey, Vec ez, double hx, double hy,
-            double hz);
+            double hz, double map = 1);
 
 // A square pyramid standing on the z = -h/2 plane, apex at z = +h/2.
 scene3ds_writer::MeshDesc PyramidMesh(const std::string& name, const std::string& material,
