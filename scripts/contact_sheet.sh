@@ -2,23 +2,26 @@
 # A contact sheet of the show: single frames rendered by the show itself
 # (its -frames output) at chosen music positions, in one PNG.
 #
-#   scripts/contact_sheet.sh [-c COLUMNS] [-s WIDTHxHEIGHT] OUT.png [POSITION...]
+#   scripts/contact_sheet.sh [-c COLUMNS] [-s WIDTHxHEIGHT] [-r WIDTHxHEIGHT] OUT.png [POSITION...]
 #
 # POSITION is order:row ("12:16") or seconds ("5.5"), as the show's -frames
 # option takes them. Without positions: one frame every order of the song,
 # at row 16 (0.68 s into the order, when a flash on its row 0 has faded).
-# Tiles are 160x120, 8 to a row, unless -s and -c say otherwise; OUT's
-# extension chooses the format (the scene previews: -c 4 -s 288x216 x.jpg).
+# Tiles are 160x120, 8 to a row, unless -s and -c say otherwise; frames are
+# rendered at 640x480, or at the size -r gives (the show's -size, with its
+# smoothed edges), and scaled to the tiles. OUT's extension chooses the
+# format (the scene previews: -c 4 -s 480x360 -r 1440x1080 x.jpg).
 # Builds the show and its data into build/ when build/show is missing.
 # Needs ImageMagick; no display (the show renders offscreen).
 set -eu
-usage() { sed -n '2,13s/^# \{0,1\}//p' "$0"; }
-COLUMNS=8 SIZE=160x120
+usage() { sed -n '2,15s/^# \{0,1\}//p' "$0"; }
+COLUMNS=8 SIZE=160x120 RENDER=
 while [ $# -gt 0 ]; do
   case $1 in
     -h | --help) usage; exit 0 ;;
     -c) COLUMNS=${2:?-c needs a number}; shift 2 ;;
     -s) SIZE=${2:?-s needs WIDTHxHEIGHT}; shift 2 ;;
+    -r) RENDER=${2:?-r needs WIDTHxHEIGHT}; shift 2 ;;
     *) break ;;
   esac
 done
@@ -48,7 +51,9 @@ trap 'rm -rf "$WORK"' EXIT
 list=$(IFS=,; echo "$*")
 # A position past the end of the song ends the run early: the frames reached
 # are still written, and the sheet shows those.
-(cd "$SHOW" && env -u DISPLAY SDL_AUDIODRIVER=dummy ./grelbit -nofs -capture "$WORK/" -frames "$list" 2>"$WORK/log") ||
+render=()
+[ -n "$RENDER" ] && render=(-size "$RENDER")
+(cd "$SHOW" && env -u DISPLAY SDL_AUDIODRIVER=dummy ./grelbit -nofs "${render[@]}" -capture "$WORK/" -frames "$list" 2>"$WORK/log") ||
   echo "contact_sheet: the show ended before every position; the sheet shows the frames reached" >&2
 
 # One tile per written frame, labelled with the position it shows.
