@@ -169,6 +169,10 @@ bool Engine::StartPartWay() {
   const auto began = std::chrono::steady_clock::now();
   std::string error;
   bool reached;
+  // The replayed frames draw nothing: not a pixel passes an empty scissor box.
+  glPushAttrib(GL_SCISSOR_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 0, 0);
   if (Shell().offline) {
     // The channel itself, rendered offline: its sound goes on from there.
     music->Play();
@@ -185,6 +189,7 @@ bool Engine::StartPartWay() {
     }
     if (reached) timer->Start(FrameTimerSeconds(caughtUp.frame, stepNumerator, stepDenominator));
   }
+  glPopAttrib();
   catchUpSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (!reached) {
     std::fprintf(stderr, "grelbit: %s\n", error.c_str());

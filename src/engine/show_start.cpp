@@ -148,6 +148,7 @@ bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator
       return true;
     }
     timeline->Update(FrameTimerSeconds(frame, numerator, denominator), heard);
+    timeline->Draw();
     result->lastPosition = heard;
     const std::uint32_t share = AudioFramesForVideoFrame(rate, numerator, denominator, frame);
     if (!cursor->Advance(share)) {

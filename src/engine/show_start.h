@@ -6,10 +6,13 @@
 // That state depends on the timeline's whole past: the fades, the cue steps
 // its effects take one per update, phases summed from each update's time
 // step, ripple bumps stepped once per update, the shared random generator,
-// textures released when an effect ends. Nothing short of replaying that past
-// gives it, so every frame before the point is replayed through the timeline's
-// Update, without Draw, with the time and music position a run from the
-// beginning hands it. The frames are those of a capture at a fixed rate
+// textures released when an effect ends, and the GL state that drawing leaves
+// behind for later frames (the logo's circles take the colour its fade-in
+// left current). Nothing short of replaying that past gives it, so every frame
+// before the point is replayed through the timeline's Update and Draw, with
+// the time and music position a run from the beginning hands it; the caller
+// keeps the drawing out of the picture (an empty scissor box: the vertices are
+// still processed, no pixel is touched). The frames are those of a capture at a fixed rate
 // (frame n at n / fps seconds, the -fps of a capture): a capture at that rate
 // sees exactly these pairs, so its frame at the point is the frame a capture
 // from the beginning draws there. A real-time run has no fixed frames and is
@@ -79,9 +82,9 @@ struct CatchUp {
 };
 
 // Replays frames 0, 1, ... through timeline->Update(FrameTimerSeconds(n),
-// cursor's position) up to the first frame that reaches `point`, which is not
-// replayed; after each one the cursor advances by that frame's share of audio
-// frames (AudioFramesForVideoFrame). False with a one-line reason when the
+// cursor's position) and timeline->Draw() up to the first frame that reaches
+// `point`, which is not replayed; after each one the cursor advances by that
+// frame's share of audio frames (AudioFramesForVideoFrame). False with a one-line reason when the
 // song ends before the point; the timeline has then been brought to the end.
 bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator, SongCursor* cursor,
                Effect* timeline, CatchUp* result, std::string* error);

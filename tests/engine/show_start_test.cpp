@@ -43,7 +43,9 @@ struct Step {
 class RecordingEffect : public Effect {
  public:
   void Update(float time, MusicPosition heard) override { steps.push_back(Step{time, heard}); }
+  void Draw() override { draws.push_back(steps.size()); }
   std::vector<Step> steps;
+  std::vector<std::size_t> draws;  // how many updates came before each draw
 };
 
 StartPoint At(int order, int row) { return StartPoint{true, 0.0, MakeMusicPosition(order, row)}; }
@@ -100,6 +102,9 @@ TEST(CatchUpTo, ReplaysEveryFrameBeforeThePointAndStopsAtTheFirstThatReachesIt) 
     ASSERT_TRUE(CatchUpTo(c.point, c.numerator, c.denominator, &song, &timeline, &result, &error)) << error;
     EXPECT_EQ(result.frame, c.firstFrame);
     ASSERT_EQ(timeline.steps.size(), c.firstFrame);
+    // Each replayed frame is drawn after its update, as the show draws it.
+    ASSERT_EQ(timeline.draws.size(), c.firstFrame);
+    for (std::size_t n = 0; n < timeline.draws.size(); ++n) EXPECT_EQ(timeline.draws[n], n + 1);
     std::uint64_t audio = 0;
     for (std::uint64_t n = 0; n < c.firstFrame; ++n) audio += AudioFramesForVideoFrame(44100, c.numerator, c.denominator, n);
     EXPECT_EQ(result.audioFrames, audio);
