@@ -4,7 +4,9 @@
 // the idle time of the message loop:
 //   Starting  the first idle call opens the display, loads music and
 //             timeline, starts the music and the timer (a failed step is a
-//             critical report and the state stays);
+//             critical report and the state stays); with a start point
+//             (-start) the timeline is first brought there, and a point it
+//             cannot reach means Stopping with exit status 1;
 //   Running   each idle call is one frame: time, music position, timeline
 //             update and draw, swap; the end of the music means Stopping;
 //   Stopping  unload, stop the music, close the display, post the quit.
