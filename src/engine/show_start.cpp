@@ -8,6 +8,7 @@
 #include "engine/packed_module.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_offline.h"
+#include "platform/gl_api.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -149,6 +150,9 @@ bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator
     }
     timeline->Update(FrameTimerSeconds(frame, numerator, denominator), heard);
     timeline->Draw();
+    // As the show's frame does. Unfinished, the renderer piles the replayed
+    // frames into one ever larger batch, which costs three times as long.
+    glFinish();
     result->lastPosition = heard;
     const std::uint32_t share = AudioFramesForVideoFrame(rate, numerator, denominator, frame);
     if (!cursor->Advance(share)) {

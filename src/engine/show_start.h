@@ -82,7 +82,7 @@ struct CatchUp {
 };
 
 // Replays frames 0, 1, ... through timeline->Update(FrameTimerSeconds(n),
-// cursor's position) and timeline->Draw() up to the first frame that reaches
+// cursor's position), timeline->Draw() and glFinish up to the first frame that reaches
 // `point`, which is not replayed; after each one the cursor advances by that
 // frame's share of audio frames (AudioFramesForVideoFrame). False with a one-line reason when the
 // song ends before the point; the timeline has then been brought to the end.
