@@ -118,6 +118,25 @@ class CaptureSession : public FrameObserver {
 
   void SetEngine(const Engine* engine) { engine_ = engine; }
 
+  // A run that starts part-way (-start) numbers, times and renders the sound
+  // of its frames from its first frame on, as a run from the beginning does
+  // there. False when a requested single frame lies before that frame: it
+  // is never drawn.
+  bool BeginAt(const CatchUp& start, std::string* error) {
+    firstFrame_ = frame_ = start.frame;
+    if (start.frame == 0) return true;
+    const double lastSeconds = static_cast<double>(start.frame - 1) * settings_.fpsDenominator / settings_.fpsNumerator;
+    for (const FrameRequest& request : pending_) {
+      StartPoint point{request.byPosition, request.seconds, request.position};
+      if (PointReached(point, start.lastPosition, lastSeconds)) {
+        *error = "-frames " + DescribePoint(point) + " lies before the -start point (frame " +
+                 std::to_string(start.frame) + "): frames before it are never drawn";
+        return false;
+      }
+    }
+    return true;
+  }
+
   // After each idle call: hands a drawn frame and its sound to the output.
   // False (with a reason) when the output failed; `finished` when every
   // requested single frame has been written.
@@ -171,11 +190,11 @@ class CaptureSession : public FrameObserver {
     }
     if (sink_ != nullptr && !sink_->Finish(error)) return false;
     double total = WallSeconds() - began_;
-    double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    double show = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     std::fprintf(stderr,
                  "capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time); render %.2f s, "
                  "read-back %.2f s, sound %.2f s, encode %.2f s beside the drawing (waited for it %.2f s)\n",
-                 static_cast<unsigned long long>(frame_), show, total, total > 0 ? show / total : 0.0,
+                 static_cast<unsigned long long>(frame_ - firstFrame_), show, total, total > 0 ? show / total : 0.0,
                  renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_, waitSeconds_);
     if (sink_ != nullptr) std::fprintf(stderr, "capture: written to %s\n", sink_->Where().c_str());
     return true;
@@ -239,7 +258,8 @@ class CaptureSession : public FrameObserver {
     lastProgress_ = now;
     double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     double elapsed = now - began_;
-    double speed = elapsed > 0 ? show / elapsed : 0.0;
+    double rendered = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    double speed = elapsed > 0 ? rendered / elapsed : 0.0;
     std::string percent = songSeconds_ > 0 ? std::to_string(static_cast<int>(100.0 * show / songSeconds_)) + "%" : "?%";
     std::string left = (songSeconds_ > 0 && speed > 0) ? Clock((songSeconds_ - show) / speed) : "?";
     std::fprintf(stderr, "\rcapture: frame %llu, %s of the song, order %d row %d, %.2fx real time, %s left   %s",
@@ -261,6 +281,7 @@ class CaptureSession : public FrameObserver {
   std::vector<std::uint8_t> pixels_;
   std::uint32_t rate_ = 0;
   std::uint64_t frame_ = 0;
+  std::uint64_t firstFrame_ = 0;  // > 0 after -start
   MusicPosition position_ = 0;
   bool frameDrawn_ = false;
   bool musicOver_ = false;
@@ -315,6 +336,7 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
 
   int status = 0;
   bool failed = false;
+  bool begun = false;
   for (;;) {
     if (sys::PeekMessage(&message)) {
       if (message.id == sys::MsgQuit) {
@@ -326,6 +348,13 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
     }
     sys::SetVirtualCounter(session.NextCounter());
     AppIdle();
+    if (!begun && engine != nullptr && engine->state == Running) {
+      begun = true;
+      if (!session.BeginAt(engine->caughtUp, &error)) {
+        failed = true;
+        break;
+      }
+    }
     bool finished = false;
     if (!session.AfterIdle(&error, &finished)) {
       failed = true;

@@ -121,6 +121,11 @@ bool ParseFrameList(const char* text, std::vector<FrameRequest>* frames) {
   return true;
 }
 
+bool ParseStartPoint(const char* text, FrameRequest* point) {
+  if (text == nullptr) return false;
+  return ParseFrame(text, text + std::strlen(text), point);
+}
+
 bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
   CaptureSettings result;
   // Found with no value count first, so that an option given last without its
@@ -153,6 +158,17 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
     result.capture = true;
   }
   result.stats = FindOption("stats", 0) != 0;
+  index = FindOption("start", 0);
+  if (index != 0) {
+    const char* value = FindOption("start", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (!ParseStartPoint(value, &result.start)) {
+      *error = value == nullptr || *value == '\0' ? std::string("-start needs a point of the show")
+                                : "-start " + std::string(value) + ": not a point of the show";
+      *error += ": seconds such as 12.5, or order:row such as 10:16";
+      return false;
+    }
+    result.hasStart = true;
+  }
   // With -frames the value is a folder for the PNG files; otherwise it must
   // be able to hold the whole show, picture and sound, and is checked before
   // anything is rendered.

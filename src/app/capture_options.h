@@ -9,6 +9,8 @@
 //                   positions as order:row ("5:60"); files go to the
 //                   -capture folder, else the working directory
 //   -stats          print frame statistics at the end of the run
+//   -start POS      begin at POS (seconds or order:row, as a -frames item),
+//                   also when playing in real time
 #include <string>
 #include <vector>
 
@@ -25,12 +27,14 @@ struct CaptureSettings {
   unsigned fpsDenominator = 1;
   std::vector<FrameRequest> frames;  // -frames, in the given order
   bool stats = false;
+  bool hasStart = false;  // -start given
+  FrameRequest start;     // -start, when hasStart
 };
 
 // Reads the options of the running process (services/options.h). False with a
 // one-line reason in `error` for a value that does not parse: a missing or
 // empty value, an fps of 0, above 1000 or with a denominator above 1000000,
-// an unparsable frame, or a -capture file that cannot hold picture and sound
+// an unparsable frame or -start point, or a -capture file that cannot hold picture and sound
 // (see CheckCaptureContainer).
 bool ReadCaptureSettings(CaptureSettings* settings, std::string* error);
 
@@ -44,3 +48,6 @@ bool CheckCaptureContainer(const std::string& file, std::string* error);
 bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator);
 // Parses a -frames list. False for an empty list or an unparsable item.
 bool ParseFrameList(const char* text, std::vector<FrameRequest>* frames);
+// Parses one point of the show as a -frames item: seconds ("12.5", 0 up to
+// 1e6) or order:row ("10:16"). False, leaving `point` alone, for anything else.
+bool ParseStartPoint(const char* text, FrameRequest* point);

@@ -14,6 +14,7 @@ const OptionDescription kShowOptions[] = {
     {"frames", "LIST", "write only these frames as PNG and stop: seconds (12.5) or order:row (5:60), comma-separated"},
     {"size", "WxH", "window or capture size, e.g. 1920x1080: the 4:3 picture centred between black bars"},
     {"msaa", "N", "samples per pixel for smooth edges: 0, 2, 4 or 8 (default 4 above 640x480 and with -desktop)"},
+    {"start", "POS", "begin at POS, seconds (12.5) or order:row (10:16), the show as it stands there"},
     {"stats", nullptr, "print frame statistics at the end of the run"},
     {"help", nullptr, "print this help and exit (also --help, -h)"},
     {"version", nullptr, "print the version and exit (also --version)"},

@@ -218,6 +218,11 @@ int RunShow(int argc, const char* const* argv) {
     return CriticalExitStatus;
   }
   AppInit();
+  if (Engine* engine = dynamic_cast<Engine*>(StageSlot(0)); engine != nullptr && capture.hasStart) {
+    engine->startPoint = StartPoint{capture.start.byPosition, capture.start.seconds, capture.start.position};
+    engine->stepNumerator = capture.fpsNumerator;
+    engine->stepDenominator = capture.fpsDenominator;
+  }
   int status = 0;
   if (capture.capture) {
     status = RunCaptureLoop(capture, picture);

@@ -1,7 +1,10 @@
 #include "engine/engine.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "platform/gl_api.h"
 #include "services/report.h"
@@ -12,6 +15,7 @@
 #include "engine/music_player.h"
 #include "texture/texture.h"
 #include "platform/audio_library.h"
+#include "platform/audio_offline.h"
 #include "vfs/xfile.h"
 
 Engine::Engine() {
@@ -148,9 +152,55 @@ void Engine::StartSequence() {
     ReportResult(result, Critical, "Engine", 108);
     return;
   }
-  music->Play();
-  timer->Start(0.0f);
+  if (startPoint.has_value()) {
+    if (!StartPartWay()) {
+      exitStatus = CriticalExitStatus;
+      state = Stopping;
+      return;
+    }
+  } else {
+    music->Play();
+    timer->Start(0.0f);
+  }
   state = Running;
+}
+
+bool Engine::StartPartWay() {
+  const auto began = std::chrono::steady_clock::now();
+  std::string error;
+  bool reached;
+  // The replayed frames draw nothing: not a pixel passes an empty scissor box.
+  glPushAttrib(GL_SCISSOR_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 0, 0);
+  if (Shell().offline) {
+    // The channel itself, rendered offline: its sound goes on from there.
+    music->Play();
+    reached = CatchUpTo(*startPoint, stepNumerator, stepDenominator, MakeChannelCursor(music->Handle()).get(),
+                        timeline, &caughtUp, &error);
+    timer->Start(0.0f);
+  } else {
+    std::unique_ptr<SongCursor> cursor = MakeDecoderCursor(MusicFileName, AudioOutputRate(), &error);
+    reached = cursor != nullptr &&
+              CatchUpTo(*startPoint, stepNumerator, stepDenominator, cursor.get(), timeline, &caughtUp, &error);
+    if (reached && !music->PlayFrom(caughtUp.audioFrames)) {
+      reached = false;
+      error = "the music cannot be played from -start " + DescribePoint(*startPoint);
+    }
+    if (reached) timer->Start(FrameTimerSeconds(caughtUp.frame, stepNumerator, stepDenominator));
+  }
+  glPopAttrib();
+  catchUpSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (!reached) {
+    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "grelbit: started at %s: frame %llu (%.3f s, order %d row %d); the frames before it were "
+               "brought forward in %.2f s\n", DescribePoint(*startPoint).c_str(),
+               static_cast<unsigned long long>(caughtUp.frame),
+               FrameSeconds(caughtUp.frame, stepNumerator, stepDenominator), caughtUp.position >> 16,
+               caughtUp.position & 0xFFFF, catchUpSeconds);
+  return true;
 }
 
 void Engine::Frame() {
@@ -172,5 +222,5 @@ void Engine::StopSequence() {
   timeline->Unload();
   music->Stop();
   display->Close();
-  sys::PostQuitMessage(0);
+  sys::PostQuitMessage(exitStatus);
 }

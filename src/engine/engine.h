@@ -4,16 +4,20 @@
 // the idle time of the message loop:
 //   Starting  the first idle call opens the display, loads music and
 //             timeline, starts the music and the timer (a failed step is a
-//             critical report and the state stays);
+//             critical report and the state stays); with a start point
+//             (-start) the timeline is first brought there, and a point it
+//             cannot reach means Stopping with exit status 1;
 //   Running   each idle call is one frame: time, music position, timeline
 //             update and draw, swap; the end of the music means Stopping;
 //   Stopping  unload, stop the music, close the display, post the quit.
 // Escape means Stopping from any state. The stop sequence runs once: a second
 // idle call in Stopping (the loop may give one after the quit) does nothing.
 #include <cstdint>
+#include <optional>
 
 #include "services/result_code.h"
 #include "demo/effect.h"
+#include "engine/show_start.h"
 #include "engine/stage.h"
 
 struct GLDisplay;
@@ -68,11 +72,27 @@ class Engine : public Stage {
   bool stopSequenceDone = false;
   FrameObserver* observer = nullptr;  // not owned
 
+  // -start: the first frame stands at this point, and the frames before it
+  // are replayed through the timeline (engine/show_start.h) at stepNumerator
+  // / stepDenominator frames a second. Set before the first idle call.
+  std::optional<StartPoint> startPoint;
+  unsigned stepNumerator = 30;
+  unsigned stepDenominator = 1;
+  // Where the run began (frame 0 without -start). In an offline run the
+  // timer's counter stands at frame 0 after the start sequence: the capture
+  // moves it on to `caughtUp.frame` itself.
+  CatchUp caughtUp;
+  double catchUpSeconds = 0.0;  // wall-clock time the replay took
+  int exitStatus = 0;           // of the quit the stop sequence posts
+
  private:
   // The `fullscreen` argument of the display: windowed with -nofs and in
   // offline runs, the desktop's mode with -desktop, else a mode change.
   int DisplayKind() const;
   void StartSequence();
+  // Starts the music and the timer at the start point; false (with a line on
+  // stderr) when the point cannot be reached.
+  bool StartPartWay();
   void Frame();
   void StopSequence();
 };

@@ -88,6 +88,16 @@ void MusicPlayer::Play() {
   }
 }
 
+bool MusicPlayer::PlayFrom(std::uint64_t frame) {
+  if (state != Stopped && state != Paused) return false;
+  if (BASS_MusicPlayFrom(module, frame) == 0) {
+    state = Stopped;
+    return false;
+  }
+  state = Playing;
+  return true;
+}
+
 void MusicPlayer::Stop() {
   if (state == Playing || state == Paused) {
     BASS_ChannelStop(module);

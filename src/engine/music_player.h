@@ -38,6 +38,11 @@ class MusicPlayer {
   ResultCode Load(const char* fileName);
 
   void Play();         // Stopped or Paused -> Playing, from the beginning
+  // Stopped or Paused -> Playing from `frame` audio frames into the song (at
+  // the audio library's rate), sounding as a play from the beginning does
+  // there. False when the player is in neither state (nothing changes) and
+  // when the song ends before that frame (the player is then Stopped).
+  bool PlayFrom(std::uint64_t frame);
   void Stop();         // Playing or Paused -> Stopped
   void TogglePause();  // Playing <-> Paused
   void Unload();       // any loaded state -> Empty

@@ -191,6 +191,17 @@ int BASS_MusicPlay(HMUSIC handle) {
   return WithChannel([handle](audio::Mixer& mixer) { return mixer.Play(handle); });
 }
 
+int BASS_MusicPlayFrom(HMUSIC handle, std::uint64_t frame) {
+  Library& library = TheLibrary();
+  std::lock_guard<std::mutex> guard(library.lock);
+  if (!library.mixer) return Fail(library, AudioErrorNotStarted);
+  if (!library.mixer->PlayFrom(handle, frame)) {
+    audio::ChannelState state;
+    return Fail(library, library.mixer->State(handle, 0, &state) ? AudioErrorBadParameter : AudioErrorBadHandle);
+  }
+  return Succeed(library);
+}
+
 int BASS_ChannelStop(HMUSIC handle) {
   return WithChannel([handle](audio::Mixer& mixer) { return mixer.Stop(handle); });
 }

@@ -69,6 +69,13 @@ const char* BASS_MusicLoadReason();
 
 // Plays from the beginning (also after a pause, a stop or the end).
 int BASS_MusicPlay(HMUSIC handle);
+// Plays from `frame` frames (at the rate given to BASS_Init) into the song, as
+// a play from the beginning would sound there: the song is decoded up to that
+// frame and those samples are thrown away (a long way in takes a moment,
+// during which the output waits). The position reads the row at that frame at
+// once. 0 with AudioErrorBadParameter, the channel stopped, when the song
+// ends before `frame`.
+int BASS_MusicPlayFrom(HMUSIC handle, std::uint64_t frame);
 // Stops; the position stays where it was heard.
 int BASS_ChannelStop(HMUSIC handle);
 // Pause keeps the position; resume goes on from it. 0 with

@@ -149,6 +149,26 @@ bool Mixer::Play(std::uint32_t handle) {
   return true;
 }
 
+bool Mixer::PlayFrom(std::uint32_t handle, std::uint64_t frame) {
+  if (!Play(handle)) return false;
+  Channel& channel = *Find(handle);
+  for (std::uint64_t left = frame; left > 0;) {
+    auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kRenderChunkFrames, left));
+    std::size_t got = channel.module->read_interleaved_stereo(static_cast<std::int32_t>(rate_), want, scratch_.data());
+    left -= got;
+    if (got < want) {
+      channel.decodedToEnd = true;
+      channel.state = ChannelState::Stopped;
+      return false;
+    }
+  }
+  // Marked at device frame 0, so that it is heard at once: the device may
+  // still be playing what it took before this call.
+  channel.AddMark(0, static_cast<std::uint32_t>(channel.module->get_current_order()),
+                  static_cast<std::uint32_t>(channel.module->get_current_row()));
+  return true;
+}
+
 bool Mixer::Stop(std::uint32_t handle) {
   Channel* channel = Find(handle);
   if (!channel) return false;

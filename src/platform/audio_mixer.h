@@ -65,6 +65,12 @@ class Mixer {
 
   // False for an unknown handle (Pause/Resume also when the state is wrong).
   bool Play(std::uint32_t handle);
+  // Plays from `frame` frames into the song: the song is decoded up to there
+  // and those samples are thrown away, so what follows sounds as it does in a
+  // play from the beginning. Until the next row is heard, the position reads
+  // the row at that frame. False for an unknown handle, and when the song ends
+  // before `frame` (the channel is then stopped).
+  bool PlayFrom(std::uint32_t handle, std::uint64_t frame);
   bool Stop(std::uint32_t handle);
   bool Pause(std::uint32_t handle);
   bool Resume(std::uint32_t handle);

@@ -53,6 +53,95 @@ TEST(ParseFrameList, SecondsAndPositions) {
   for (const char* text : bad) EXPECT_FALSE(ParseFrameList(text, &frames)) << text;
 }
 
+TEST(ParseStartPoint, SecondsOrOrderRowLikeAFramesItem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    bool byPosition;
+    double seconds;
+    int position;
+  };
+  const Case cases[] = {
+      {"0", true, false, 0.0, 0},
+      {"12.5", true, false, 12.5, 0},
+      {"1e2", true, false, 100.0, 0},
+      {"50:0", true, true, 0, 0x320000},
+      {"10:16", true, true, 0, 0xA0010},
+      {"0:0", true, true, 0, 0},
+      {"32767:65535", true, true, 0, 0x7FFFFFFF},  // the last position there can be
+      {"-1", false, false, 0.0, 0},
+      {"-0.5", false, false, 0.0, 0},
+      {"-1:0", false, false, 0.0, 0},
+      {"32768:0", false, false, 0.0, 0},  // no such order: it would compare below every position
+      {"5:65536", false, false, 0.0, 0},
+      {"", false, false, 0.0, 0},
+      {"5", true, false, 5.0, 0},
+      {"5:", false, false, 0.0, 0},
+      {":5", false, false, 0.0, 0},
+      {"5:6:7", false, false, 0.0, 0},
+      {"5:6,7", false, false, 0.0, 0},  // one point, not a list
+      {"12.5,13", false, false, 0.0, 0},
+      {"x", false, false, 0.0, 0},
+      {"nan", false, false, 0.0, 0},
+      {"inf", false, false, 0.0, 0},
+      {"1e9", false, false, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    FrameRequest point;
+    point.seconds = -7.0;
+    EXPECT_EQ(ParseStartPoint(c.text, &point), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(point.seconds, -7.0) << c.text << ": left alone";
+      continue;
+    }
+    EXPECT_EQ(point.byPosition, c.byPosition) << c.text;
+    if (c.byPosition) {
+      EXPECT_EQ(point.position, c.position) << c.text;
+    } else {
+      EXPECT_EQ(point.seconds, c.seconds) << c.text;
+    }
+  }
+  FrameRequest point;
+  EXPECT_FALSE(ParseStartPoint(nullptr, &point));
+}
+
+TEST(ReadCaptureSettings, StartForPlayAndCapture) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;  // null: accepted
+    bool capture;
+  };
+  const Case cases[] = {
+      {{"grelbit", "-start", "10:16"}, nullptr, false},  // playing in real time
+      {{"grelbit", "/START", "12.5", "-capture", "out.mp4"}, nullptr, true},
+      {{"grelbit", "-start", "50:0", "-frames", "50:16"}, nullptr, true},
+      {{"grelbit", "-start"}, "-start needs a point of the show: seconds such as 12.5, or order:row such as 10:16", false},
+      {{"grelbit", "-start", "-3"}, "-start -3: not a point of the show: seconds such as 12.5", false},
+      {{"grelbit", "-start", "soon", "-nofs"}, "-start soon: not a point of the show", false},
+      {{"grelbit", "-start", ""}, "-start needs a point of the show", false},
+  };
+  for (const Case& c : cases) {
+    SetOptionArguments(static_cast<int>(c.args.size()), c.args.data());
+    CaptureSettings settings;
+    std::string error;
+    bool ok = ReadCaptureSettings(&settings, &error);
+    EXPECT_EQ(ok, c.error == nullptr) << c.args.back() << ": " << error;
+    if (c.error != nullptr) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+      continue;
+    }
+    EXPECT_TRUE(settings.hasStart);
+    EXPECT_EQ(settings.capture, c.capture);
+  }
+  const char* plain[] = {"grelbit", "-nofs"};
+  SetOptionArguments(2, plain);
+  CaptureSettings settings;
+  std::string error;
+  ASSERT_TRUE(ReadCaptureSettings(&settings, &error));
+  EXPECT_FALSE(settings.hasStart);
+}
+
 TEST(ReadCaptureSettings, FromTheCommandLine) {
   struct Case {
     std::vector<const char*> args;

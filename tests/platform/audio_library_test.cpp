@@ -170,6 +170,56 @@ TEST_F(OfflineAudio, TheSamplesAreLibopenmptsOwnRenderOfTheModule) {
   EXPECT_LE(worst, 2) << "more than dithering noise apart";
 }
 
+TEST_F(OfflineAudio, PlayingFromAFrameSoundsAsPlayingThereFromTheBeginning) {
+  TestModuleShape shape;
+  shape.orders = 3;
+  const std::vector<std::uint8_t> bytes = MakeTestModule(shape);
+  HMUSIC whole = Load(bytes);
+  ASSERT_NE(BASS_MusicPlay(whole), 0);
+  std::vector<std::int16_t> fromStart;
+  PlayThrough(whole, &fromStart);
+  ASSERT_NE(BASS_MusicFree(whole), 0);
+  const double rowFrames = TestModuleRowFrames(shape, kRate);
+  const auto songFrames = static_cast<std::uint64_t>(3 * 64 * rowFrames);
+  ASSERT_GE(fromStart.size() / 2, songFrames);
+
+  // Frames in the middle of a row (libopenmpt holds the song's first row
+  // for two rows' time), one of them off the 128-frame grid of the
+  // positions, and the last row but one.
+  for (std::uint64_t from : {static_cast<std::uint64_t>(71.5 * rowFrames),
+                             static_cast<std::uint64_t>(102.5 * rowFrames) + 5, songFrames - 100}) {
+    SCOPED_TRACE(from);
+    // What a play from the beginning hears there.
+    HMUSIC reference = Load(bytes);
+    ASSERT_NE(BASS_MusicPlay(reference), 0);
+    std::vector<std::int16_t> skipped(2 * from);
+    ASSERT_TRUE(AudioRenderOffline(skipped.data(), static_cast<std::uint32_t>(from)));
+    const Position there = Split(BASS_ChannelGetPosition(reference));
+    ASSERT_NE(BASS_MusicFree(reference), 0);
+
+    HMUSIC music = Load(bytes);
+    ASSERT_NE(BASS_MusicPlayFrom(music, from), 0);
+    EXPECT_EQ(BASS_ChannelIsActive(music), AudioChannelPlaying);
+    // That row is heard at once, before anything is rendered.
+    EXPECT_EQ(Split(BASS_ChannelGetPosition(music)), there);
+    std::vector<std::int16_t> rest(2 * (songFrames - from));
+    ASSERT_TRUE(AudioRenderOffline(rest.data(), static_cast<std::uint32_t>(songFrames - from)));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), fromStart.begin() + 2 * from)) << "not the same sound";
+    ASSERT_NE(BASS_MusicFree(music), 0);
+  }
+
+  // Past the end of the song there is nothing to play.
+  for (std::uint64_t from : {songFrames + 1000, songFrames * 10}) {
+    HMUSIC music = Load(bytes);
+    EXPECT_EQ(BASS_MusicPlayFrom(music, from), 0) << from;
+    EXPECT_EQ(BASS_ErrorGetCode(), AudioErrorBadParameter);
+    EXPECT_EQ(BASS_ChannelIsActive(music), AudioChannelStopped);
+    ASSERT_NE(BASS_MusicFree(music), 0);
+  }
+  EXPECT_EQ(BASS_MusicPlayFrom(12345, 0), 0);
+  EXPECT_EQ(BASS_ErrorGetCode(), AudioErrorBadHandle);
+}
+
 TEST_F(OfflineAudio, PauseHoldsThePositionAndResumeGoesOn) {
   HMUSIC music = Load(MakeTestModule());
   EXPECT_EQ(BASS_ChannelPause(music), 0) << "not playing yet";
