@@ -60,9 +60,11 @@ class FfmpegSink : public CaptureSink {
       // What video sites take as it is: H.264 High profile in 4:2:0 at a
       // constant quality (CRF 18 is close to transparent, so a site's own
       // re-encode starts from a clean picture), BT.709 colours converted
-      // and labelled as such so that players do not shift them.
+      // and labelled as such so that players do not shift them. The
+      // superfast preset keeps the encoder beside the drawing on two cores
+      // (two thirds of veryfast's time for a fifth more bytes).
       args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
-                               "-preset", "veryfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
+                               "-preset", "superfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
                                "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
                                "-color_range", "tv"});
     }
