@@ -17,7 +17,11 @@ eval "$(dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS: the preprocessor's hardening (_FORTIFY_SOURCE)
 # goes in with the compilers' flags.
 export CFLAGS="$CPPFLAGS $CFLAGS -ffile-prefix-map=$PWD=." CXXFLAGS="$CPPFLAGS $CXXFLAGS -ffile-prefix-map=$PWD=."
+# The flags are given on the command line: CMake reads CFLAGS and friends
+# from the environment only when a build folder is first configured.
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_C_FLAGS="$CFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
   -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF
 cmake --build build-pkg -j"$(nproc)"
 (cd build-pkg && cpack -G "DEB;TGZ")
