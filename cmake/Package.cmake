@@ -20,6 +20,10 @@ set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/")
 # thing that needs it.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens libEGL.so.1 itself when no display is named (a capture on a
+# machine without one), so no library of the programs names it: given here,
+# added to what dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ffmpeg)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)  # a show to watch, not a game: no /usr/games
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
