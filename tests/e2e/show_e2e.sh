@@ -97,9 +97,11 @@ background() {
     sed -n 's/^ *[0-9]*: *( *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)).*/\1 \2 \3/p'
 }
 
-# "r g b" of the pixel at X Y of the root window (the whole screen).
-screen_pixel() {
-  import -window root "$WORK/screen.png" 2>/dev/null || return 1
+# Takes a picture of the root window (the whole screen) for shot_pixel.
+snap_screen() { import -window root "$WORK/screen.png" 2>/dev/null; }
+
+# "r g b" of the pixel at X Y of the last snap_screen.
+shot_pixel() {
   convert "$WORK/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- |
     sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -1
 }
@@ -144,9 +146,10 @@ dismiss_warning() {
 
 case "$CASE" in
 windowed)
-  # 20 orders at tempo 100: order 5, row 60 comes 9.6 s after the start, the
-  # song ends after 32 s. Both waits below poll, so a slow start only delays.
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 100 || fail "cannot make the test music"
+  # 80 orders at tempo 100: order 5, row 60 comes 9.6 s after the start, the
+  # song ends after 128 s, far beyond what a slow machine needs to see the cue
+  # and press Escape. Both waits below poll, so a slow start only delays.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no window titled Vantorel Grelbit"
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
@@ -155,12 +158,14 @@ windowed)
   started=$(date +%s)
   wait_background "$main" 0 0 0 5 || fail "background $px before the cue, not black"
   wait_background "$main" 166 210 255 60 || fail "background $px after order 5, row 60, not sky blue"
+  escaped=$(date +%s)
   xdotool key --window "$main" Escape
   wait_exit 20
   [ "$status" = 0 ] || fail "exit status $status after Escape"
-  # The Escape path, not the end of the music: the show ended well before
-  # the song could have.
-  [ $(( $(date +%s) - started )) -lt 30 ] || fail "ended only after the song"
+  # The Escape path, not the end of the music: the show ended within the
+  # wait after the key and before the song could have.
+  ended=$(date +%s)
+  [ $(( ended - started )) -lt 125 ] || fail "ended only after the song ($(( ended - escaped )) s after Escape)"
   loud=$(od -An -td2 -v -w2 "$WORK/audio.raw" | awk '$1 > 1000 || $1 < -1000 {n++} END {print n+0}')
   [ "$loud" -gt 10000 ] || fail "the captured sound is silent ($loud loud samples)"
   ;;
@@ -198,13 +203,14 @@ bad-mode)
   [ "$status" = 1 ] || fail "exit status $status after the bad-mode report"
   ;;
 window-closed)
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  # A song of 128 s (80 orders at tempo 100): only the close request can end the show.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
-  wait_background "$main" 0 0 0 10 || fail "the show does not draw ($px)"
+  wait_background "$main" 0 0 0 30 || fail "the show does not draw ($px)"
   "$CLOSE_WINDOW" "$main" || fail "cannot send the close request"
-  wait_exit 5
+  wait_exit 20
   [ "$status" = 0 ] || fail "exit status $status after closing the window"
   ;;
 inactive)
@@ -234,24 +240,26 @@ desktop)
   # bars on both sides. The opening logo fills its quad (x +-1.0667, y +-0.8
   # of the view's +-1.104 x +-0.828), so in the picture it covers x 176..1104
   # and y 12..708: points inside it are lit, the bars stay black.
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 100 || fail "cannot make the test music"
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
   start_show -desktop -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
   lit() { set -- $1; [ $(( $1 + $2 + $3 )) -gt 20 ]; }
   deadline=$(( $(date +%s) + 60 ))
-  until px=$(screen_pixel 640 360) && lit "$px"; do
+  # Every probe reads the one picture in which the centre was lit: on a busy
+  # machine a picture per probe could take longer than the logo stays.
+  until snap_screen && px=$(shot_pixel 640 360) && lit "$px"; do
     [ "$(date +%s)" -ge "$deadline" ] && fail "the picture's centre stays dark ($px)"
     sleep 0.2
   done
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$size" = 1280x720 ] || fail "the window is $size, not the whole screen"
   for probe in "2 360" "159 100" "159 620" "1120 360" "1277 700" "80 10"; do
-    px=$(screen_pixel $probe)
+    px=$(shot_pixel $probe)
     near "$px" 0 0 0 || fail "the bar at ($probe) is $px, not black"
   done
   for probe in "190 360" "1090 360" "640 30" "640 690" "300 200"; do
-    px=$(screen_pixel $probe)
+    px=$(shot_pixel $probe)
     lit "$px" || fail "the picture at ($probe) is $px: not lit by the logo"
   done
   xdotool key --window "$main" Escape
@@ -272,11 +280,11 @@ dialog-signal)
 interrupt)
   # Ctrl+C while the show plays: the show ends through its stop sequence
   # with the status a shell expects.
-  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 20 255 || fail "cannot make the test music"
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
   start_show -nofs -rootpath "$WORK/music"
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
-  wait_background "$main" 0 0 0 10 || fail "the show does not draw ($px)"
+  wait_background "$main" 0 0 0 30 || fail "the show does not draw ($px)"
   kill -INT "$SHOW_PID"
   wait_exit 20
   [ "$status" = 130 ] || fail "exit status $status after SIGINT"
