@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The whole show under valgrind's memcheck, as people run it:
+#   scripts/memcheck.sh [BUILD_DIR] [play|capture|both]   (default build-test, both)
+# play:    a windowed run under Xvfb, the renderer's warning answered with
+#          Return, the whole song to its end;
+# capture: a whole capture to MP4 at 5 frames a second (every effect is
+#          loaded, drawn and unloaded; the picture's rate only sets how many
+#          frames are drawn).
+# Reports from the libraries below us are suppressed by
+# tests/memcheck/grelbit.supp (each entry says why); anything else, in our
+# code or theirs, fails the run. Logs: $MEMCHECK_DIR (default /tmp/grelbit-memcheck).
+# Slow: under valgrind the software renderer draws a frame in about a
+# second, so a capture takes about an hour; the play run drops frames and
+# takes about as long as the song.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-test} WHAT=${2:-both}
+SHOW=$PWD/$BUILD/show/grelbit SUPP=$PWD/tests/memcheck/grelbit.supp
+OUT=${MEMCHECK_DIR:-/tmp/grelbit-memcheck}
+[ -x "$SHOW" ] || { echo "no show at $SHOW: build it first"; exit 2; }
+for tool in valgrind xvfb-run xdotool xwininfo; do
+  command -v $tool >/dev/null || { echo "$tool is not installed (bash scripts/deps.sh --test)"; exit 2; }
+done
+mkdir -p "$OUT"
+
+# The software renderer draws on the calling thread (LP_NUM_THREADS=0):
+# valgrind runs one thread at a time anyway, and this spares it the hand-overs.
+memcheck() {  # memcheck NAME ARGS...
+  local name=$1; shift
+  (cd "$BUILD/show" && exec env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy \
+    valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,possible \
+      --errors-for-leak-kinds=definite,possible --keep-debuginfo=yes --num-callers=40 \
+      --suppressions="$SUPP" --gen-suppressions=all --error-exitcode=99 \
+      --log-file="$OUT/$name.log" "$SHOW" "$@" 2>"$OUT/$name.stderr")
+}
+
+summary() {  # summary NAME STATUS
+  echo "$1: exit status $2; $(grep -h 'ERROR SUMMARY' "$OUT/$1.log" | sed 's/^==[0-9]*== //')"
+  grep -h -E 'definitely lost:|possibly lost:|suppressed:' "$OUT/$1.log" | sed 's/^==[0-9]*== /  /'
+}
+
+# The play run, inside its own X server (see below): the warning dialog is
+# found by its title and answered, the song plays to its end.
+if [ "$WHAT" = play-inside-x ]; then
+  memcheck play -nofs &
+  pid=$!
+  for _ in $(seq 3000); do  # up to 10 minutes for the dialog under valgrind
+    id=$(xwininfo -name WARNING 2>/dev/null | awk '/Window id:/ {print $4}')
+    [ -n "$id" ] && { xdotool key --window "$id" Return; break; }
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.2
+  done
+  wait $pid
+  exit $?
+fi
+
+status=0
+if [ "$WHAT" = play ] || [ "$WHAT" = both ]; then
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$BUILD" play-inside-x
+  s=$?; summary play $s; [ $s = 0 ] || status=1
+fi
+if [ "$WHAT" = capture ] || [ "$WHAT" = both ]; then
+  memcheck capture -capture "$OUT/show.mp4" -fps 5
+  s=$?; summary capture $s; [ $s = 0 ] || status=1
+fi
+exit $status
