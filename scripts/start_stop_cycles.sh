@@ -41,6 +41,13 @@ wait_exit() {
 # A random moment of 0..$1 tenths of a second, as "S.T".
 moment() { local t=$(( RANDOM % ($1 + 1) )); echo "$(( t / 10 )).$(( t % 10 ))"; }
 
+# The show's own process: a child of the time wrapper that $pid is.
+find_show() {
+  show_pid=
+  for _ in $(seq 100); do show_pid=$(pgrep -P "$pid" -x grelbit) && return 0; sleep 0.1; done
+  fail "no show process"
+}
+
 before=$(available)
 : >"$WORK/rss"
 for cycle in $(seq "$CYCLES"); do
@@ -48,6 +55,7 @@ for cycle in $(seq "$CYCLES"); do
     kind=play
     (cd "$BUILD/show" && exec /usr/bin/time -f %M -o "$WORK/peak" env SDL_AUDIODRIVER=dummy "$SHOW" -nofs 2>"$WORK/stderr") &
     pid=$!
+    find_show
     dialog=
     for _ in $(seq 600); do dialog=$(window_id WARNING); [ -n "$dialog" ] && break; sleep 0.1; done
     [ -n "$dialog" ] || fail "no warning dialog"
@@ -67,17 +75,16 @@ for cycle in $(seq "$CYCLES"); do
     pid=$!
     sleep "$(moment 60)"
     # The show itself, not the time wrapper: the signal a user's kill sends.
-    show_pid=
-    for _ in $(seq 100); do show_pid=$(pgrep -P "$pid" -x grelbit) && break; sleep 0.1; done
-    [ -n "$show_pid" ] || fail "no show process"
+    find_show
     kill -TERM "$show_pid"
     wait_exit 30
     [ "$status" != timeout ] || fail "still running 30 s after SIGTERM"
     [ "$status" != 0 ] || fail "exit status 0 after SIGTERM"
     [ -e "$out" ] && fail "an interrupted capture left $(stat -c %s "$out") bytes in $out"
   fi
-  pgrep -x grelbit >/dev/null && fail "a show process is left"
-  pgrep -x ffmpeg >/dev/null && fail "an encoder process is left"
+  # Only this script's own processes: others may run shows beside it.
+  kill -0 "$show_pid" 2>/dev/null && fail "the show process is left"
+  pgrep -f "ffmpeg.*$WORK" >/dev/null && fail "an encoder process is left"
   echo "$kind $(tail -1 "$WORK/peak" 2>/dev/null) $status" >>"$WORK/rss"
 done
 after=$(available)
