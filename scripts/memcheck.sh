@@ -8,7 +8,8 @@
 #          frames are drawn).
 # Reports from the libraries below us are suppressed by
 # tests/memcheck/grelbit.supp (each entry says why); anything else, in our
-# code or theirs, fails the run. Logs: $MEMCHECK_DIR (default /tmp/grelbit-memcheck).
+# code or theirs, fails the run. Logs, one a process: $MEMCHECK_DIR (default
+# /tmp/grelbit-memcheck).
 # Slow: under valgrind the software renderer draws a frame in about a
 # second, so a capture takes about an hour; the play run drops frames and
 # takes about as long as the song.
@@ -22,6 +23,7 @@ for tool in valgrind xvfb-run xdotool xwininfo; do
   command -v $tool >/dev/null || { echo "$tool is not installed (bash scripts/deps.sh --test)"; exit 2; }
 done
 mkdir -p "$OUT"
+[ "$WHAT" = play-inside-x ] || rm -f "$OUT"/*.log
 
 # The software renderer draws on the calling thread (LP_NUM_THREADS=0):
 # valgrind runs one thread at a time anyway, and this spares it the hand-overs.
@@ -31,12 +33,16 @@ memcheck() {  # memcheck NAME ARGS...
     valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,possible \
       --errors-for-leak-kinds=definite,possible --keep-debuginfo=yes --num-callers=40 \
       --suppressions="$SUPP" --gen-suppressions=all --error-exitcode=99 \
-      --log-file="$OUT/$name.log" "$SHOW" "$@" 2>"$OUT/$name.stderr")
+      --log-file="$OUT/$name.%p.log" "$SHOW" "$@" 2>"$OUT/$name.stderr")
 }
 
+# One log a process: the report dialog is shown by a child the show forks.
 summary() {  # summary NAME STATUS
-  echo "$1: exit status $2; $(grep -h 'ERROR SUMMARY' "$OUT/$1.log" | sed 's/^==[0-9]*== //')"
-  grep -h -E 'definitely lost:|possibly lost:|suppressed:' "$OUT/$1.log" | sed 's/^==[0-9]*== /  /'
+  echo "$1: exit status $2"
+  for log in "$OUT/$1".*.log; do
+    echo "  $(basename "$log"): $(grep -h 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')"
+    grep -h -E 'definitely lost:|possibly lost:' "$log" | sed 's/^==[0-9]*== /    /'
+  done
 }
 
 # The play run, inside its own X server (see below): the warning dialog is
