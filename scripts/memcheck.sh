@@ -32,17 +32,36 @@ memcheck() {  # memcheck NAME ARGS...
   (cd "$BUILD/show" && exec env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true SDL_AUDIODRIVER=dummy \
     valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,possible \
       --errors-for-leak-kinds=definite,possible --keep-debuginfo=yes --num-callers=40 \
-      --suppressions="$SUPP" --gen-suppressions=all --error-exitcode=99 \
+      --suppressions="$SUPP" --gen-suppressions=all \
       --log-file="$OUT/$name.%p.log" "$SHOW" "$@" 2>"$OUT/$name.stderr")
 }
 
-# One log a process: the report dialog is shown by a child the show forks.
+# One log a process. The show forks a child to show its report dialog; the
+# child ends with _exit and leaves its parent's memory behind, so only its
+# other errors count, not its leak report. Prints the summary; fails when any
+# process has an error that counts.
 summary() {  # summary NAME STATUS
+  local counted=0 log main= parent errors leaks
   echo "$1: exit status $2"
+  # The show is the process whose parent has no log of its own.
+  local pids=" $(ls "$OUT/$1".*.log | sed 's/.*\.\([0-9]*\)\.log$/\1/' | tr '\n' ' ')"
   for log in "$OUT/$1".*.log; do
-    echo "  $(basename "$log"): $(grep -h 'ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== //')"
-    grep -h -E 'definitely lost:|possibly lost:' "$log" | sed 's/^==[0-9]*== /    /'
+    parent=$(sed -n 's/^==[0-9]*== Parent PID: //p' "$log" | head -1)
+    [[ "$pids" == *" $parent "* ]] || main=$log
   done
+  for log in "$OUT/$1".*.log; do
+    errors=$(grep -h -o 'ERROR SUMMARY: [0-9,]*' "$log" | tr -dc 0-9)
+    leaks=$(grep -c -E '^==[0-9]+== [0-9,]+ (\([0-9,]+ direct, [0-9,]+ indirect\) )?bytes in [0-9,]+ blocks are (definitely|possibly) lost' "$log")
+    if [ "$log" = "$main" ]; then
+      echo "  the show ($(basename "$log")): ${errors:-?} errors, of which $leaks leaks"
+      grep -h -E 'definitely lost:|possibly lost:' "$log" | sed 's/^==[0-9]*== /    /'
+      counted=$(( counted + ${errors:-1} ))
+    else
+      echo "  a forked child ($(basename "$log")): $(( ${errors:-0} - leaks )) errors besides its parent's memory"
+      counted=$(( counted + ${errors:-0} - leaks ))
+    fi
+  done
+  [ "$counted" = 0 ]
 }
 
 # The play run, inside its own X server (see below): the warning dialog is
@@ -63,10 +82,10 @@ fi
 status=0
 if [ "$WHAT" = play ] || [ "$WHAT" = both ]; then
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$0" "$BUILD" play-inside-x
-  s=$?; summary play $s; [ $s = 0 ] || status=1
+  s=$?; summary play $s && [ $s = 0 ] || status=1
 fi
 if [ "$WHAT" = capture ] || [ "$WHAT" = both ]; then
   memcheck capture -capture "$OUT/show.mp4" -fps 5
-  s=$?; summary capture $s; [ $s = 0 ] || status=1
+  s=$?; summary capture $s && [ $s = 0 ] || status=1
 fi
 exit $status
