@@ -1,7 +1,7 @@
-// The empty show's frame, as the engine draws it: timeline update and draw
-// (clear, camera, every effect in the table), glFinish, swap. Later effects
-// show up here as the cost they add. Needs a GL context: run under an X
-// server (xvfb-run -a) or with SDL_VIDEODRIVER=offscreen.
+// A frame of the show as the engine draws it (timeline update and draw with
+// every effect of the table loaded, glFinish, swap) while the logo and the
+// first ripple grid run, and the frame's read-back. Needs a GL context: run
+// under an X server (xvfb-run -a) or with SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -11,8 +11,14 @@
 
 namespace {
 
-// One frame of the show at a music position past the background fade.
-void BM_EmptyShowFrame(benchmark::State& state) {
+// The music held at 8:0 from show time 0 on, 60 frames a second: the first
+// update passes the background's fade-in cue and the first ripple grid's
+// trigger, so the frames are those of the logo (bound to show time, 23.5 s;
+// fading in over its first 2.35 s) with its ten circles and the first ripple
+// grid (11.71 s) in front of it, over the sky. 600 frames (10 s of show)
+// keep both running whatever the machine's speed; the other ten effects only
+// check their clocks.
+void BM_LogoAndRippleGridFrame(benchmark::State& state) {
   if (!RequireShowDisplay(state)) return;
   Timeline timeline;
   timeline.Load();
@@ -28,7 +34,12 @@ void BM_EmptyShowFrame(benchmark::State& state) {
   timeline.Unload();
   state.SetLabel(swap ? "update+draw+finish+swap" : "update+draw+finish");
 }
-BENCHMARK(BM_EmptyShowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LogoAndRippleGridFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Reading the 640x480 frame back, as a capture does for every frame.
 void BM_ReadBackFrame(benchmark::State& state) {

@@ -11,7 +11,6 @@
 
 #include "app/capture_output.h"
 #include "app/capture_pipeline.h"
-#include "app/shell.h"
 #include "engine/music_player.h"
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
@@ -316,7 +315,8 @@ void PrepareCapture(const CaptureSettings& settings) {
   host::SurviveBrokenPipes();
 }
 
-int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture) {
+int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture, Engine* engine,
+                   void (*idle)()) {
   CaptureSession session(settings, picture);
   sys::Message message;
   if (sys::PeekMessageKeep(&message) && message.id == sys::MsgQuit) {
@@ -330,7 +330,6 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
     return 1;
   }
   session.SetSongSeconds(ProbeSongSeconds());
-  Engine* engine = dynamic_cast<Engine*>(StageSlot(0));
   if (engine != nullptr) engine->observer = &session;
   session.SetEngine(engine);
 
@@ -347,7 +346,7 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
       continue;
     }
     sys::SetVirtualCounter(session.NextCounter());
-    AppIdle();
+    idle();
     if (!begun && engine != nullptr && engine->state == Running) {
       begun = true;
       if (!session.BeginAt(engine->caughtUp, &error)) {

@@ -18,8 +18,11 @@
 void PrepareCapture(const CaptureSettings& settings);
 
 // Runs the loop of an offline run until the show ends; returns the exit
-// status. Frames are `picture`'s size.
-int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture);
+// status. Frames are `picture`'s size. `idle` gives the show one idle call
+// (the shell's AppIdle); `engine` is the stage it drives, watched for its
+// frames and its state (null when none was made).
+int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& picture, Engine* engine,
+                   void (*idle)());
 
 // Times every frame of a real-time run for -stats.
 class StatsObserver : public FrameObserver {

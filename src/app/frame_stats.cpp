@@ -19,8 +19,10 @@ std::string FrameStats::Summary(std::size_t slowest) const {
     std::size_t k = static_cast<std::size_t>(p * static_cast<double>(times.size()) + 0.999999);
     return times[std::min(times.size(), std::max<std::size_t>(k, 1)) - 1];
   };
-  std::snprintf(line, sizeof line, "frames %zu; render ms min %.3f, median %.3f, p99 %.3f, max %.3f",
-                times.size(), times.front(), rank(0.5), rank(0.99), times.back());
+  // The first frame apart: whatever the start left undone it pays for.
+  std::snprintf(line, sizeof line, "frames %zu; render ms min %.3f, median %.3f, p99 %.3f, max %.3f, first %.3f",
+                times.size(), times.front(), rank(0.5), rank(0.99), times.back(),
+                samples_.front().renderSeconds * 1000.0);
   std::string text = line;
 
   std::vector<FrameSample> worst = samples_;

@@ -17,8 +17,9 @@ class FrameStats {
  public:
   void Add(double renderSeconds, std::int32_t position);
   std::size_t Count() const { return samples_.size(); }
-  // "frames N; render ms min a, median b, p99 c, max d; slowest: #i e ms at
-  // order o row r, ..." (the `slowest` worst frames). "frames 0" when empty.
+  // "frames N; render ms min a, median b, p99 c, max d, first f; slowest: #i
+  // e ms at order o row r, ..." (f: frame 0's time; the `slowest` worst
+  // frames). "frames 0" when empty.
   std::string Summary(std::size_t slowest = 5) const;
 
  private:

@@ -225,7 +225,7 @@ int RunShow(int argc, const char* const* argv) {
   }
   int status = 0;
   if (capture.capture) {
-    status = RunCaptureLoop(capture, picture);
+    status = RunCaptureLoop(capture, picture, dynamic_cast<Engine*>(StageSlot(0)), AppIdle);
   } else {
     StatsObserver stats;
     Engine* engine = dynamic_cast<Engine*>(StageSlot(0));

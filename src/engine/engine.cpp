@@ -152,6 +152,10 @@ void Engine::StartSequence() {
     ReportResult(result, Critical, "Engine", 108);
     return;
   }
+  // The effects' warm-up draws are still queued in the renderer: they are
+  // carried out here, before the music and the clock start, instead of in
+  // the first frame.
+  glFinish();
   if (startPoint.has_value()) {
     if (!StartPartWay()) {
       exitStatus = CriticalExitStatus;

@@ -17,6 +17,7 @@
 
 #include "services/result_code.h"
 #include "demo/effect.h"
+#include "engine/music_position.h"
 #include "engine/show_start.h"
 #include "engine/stage.h"
 
@@ -39,12 +40,6 @@ class FrameObserver {
 
 // The packed music file the show plays.
 constexpr const char* MusicFileName = "filter.pfarc";
-
-// Order in the low 16 bits and row in the high 16 bits (as the audio library
-// gives them) become order high, row low; all ones stays -1.
-constexpr MusicPosition SwapPositionHalves(std::uint32_t raw) {
-  return static_cast<MusicPosition>((raw >> 16) | ((raw & 0xFFFFu) << 16));
-}
 
 class Engine : public Stage {
  public:

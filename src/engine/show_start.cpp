@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/music_position.h"
 #include "engine/packed_module.h"
 #include "platform/audio_mixer.h"
 #include "platform/audio_offline.h"

@@ -7,38 +7,20 @@
 // against it (the library locks internally, callers never do).
 //
 // Errors: a failing call returns 0 (or 0xFFFFFFFF for a position) and
-// BASS_ErrorGetCode tells why; a successful call sets the code to AudioOk.
-// The codes of a failed BASS_Init are small and positive. The codes of a
-// refused module (BASS_MusicLoad) are negative, in the program's ResultCode
-// manner, because a caller that passes them on and tests only the sign must
-// see the failure rather than a silent, empty show.
+// BASS_ErrorGetCode tells why (platform/audio_codes.h lists the codes); a
+// successful call sets the code to AudioOk. The codes of a failed BASS_Init
+// are small and positive. The codes of a refused module (BASS_MusicLoad) are
+// negative, in the program's ResultCode manner, because a caller that passes
+// them on and tests only the sign must see the failure rather than a silent,
+// empty show.
 //
 // Rendering without a device, in lockstep with a video capture, is in
 // platform/audio_offline.h.
 #include <cstdint>
 
+#include "platform/audio_codes.h"
+
 using HMUSIC = std::uint32_t;  // a music module, also its playback channel; 0 = none
-
-// BASS_ErrorGetCode values.
-constexpr int AudioOk = 0;
-constexpr int AudioErrorMemory = 1;             // BASS_Init: not enough memory
-constexpr int AudioErrorBadDevice = 2;          // BASS_Init: no such device number
-constexpr int AudioErrorNoDevice = 3;           // BASS_Init: no output device or driver
-constexpr int AudioErrorAlreadyStarted = 4;     // BASS_Init called twice
-constexpr int AudioErrorNotStarted = 5;         // a call before BASS_Init
-constexpr int AudioErrorBadHandle = 6;          // no module with that handle
-constexpr int AudioErrorBadParameter = 7;       // a rate, device or flag out of range
-constexpr int AudioErrorNotPlaying = 8;         // pause/resume of a channel not in that state
-constexpr int AudioErrorModuleRefused = static_cast<int>(0x80070057u);  // not a module libopenmpt plays (E_INVALIDARG)
-constexpr int AudioErrorModuleMemory = static_cast<int>(0x8007000Eu);   // no memory for the module (E_OUTOFMEMORY)
-constexpr int AudioErrorModuleNoLibrary = static_cast<int>(0x8000FFFFu);  // load before BASS_Init (E_UNEXPECTED)
-
-// BASS_ChannelIsActive values.
-constexpr std::uint32_t AudioChannelStopped = 0;  // never started, stopped, or played to its end
-constexpr std::uint32_t AudioChannelPlaying = 1;
-constexpr std::uint32_t AudioChannelPaused = 3;
-
-constexpr std::uint32_t AudioNoPosition = 0xFFFFFFFFu;
 
 // Opens the output. device -1 is the default device; 0 is no device at all
 // (samples are pulled with AudioRenderOffline). rate in Hz (8000..192000);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/audio_library.h"
+#include "platform/audio_codes.h"
 
 namespace audio {
 

@@ -267,10 +267,11 @@ TEST(CheckCaptureContainer, OnlyContainersOfPictureAndSound) {
 TEST(FrameStats, PercentilesAndSlowestFrames) {
   FrameStats stats;
   EXPECT_EQ(stats.Summary(), "frames 0");
-  for (int i = 0; i < 100; ++i) stats.Add((i + 1) / 1000.0, (i / 10) << 16 | i % 10);
+  stats.Add(0.03, 0);  // the first frame, reported apart
+  for (int i = 1; i < 100; ++i) stats.Add((i + 1) / 1000.0, (i / 10) << 16 | i % 10);
   stats.Add(0.5, -1);
   EXPECT_EQ(stats.Summary(2),
-            "frames 101; render ms min 1.000, median 51.000, p99 100.000, max 500.000; "
+            "frames 101; render ms min 2.000, median 51.000, p99 100.000, max 500.000, first 30.000; "
             "slowest: #100 500.000 ms at no position, #99 100.000 ms at order 9 row 9");
 }
 

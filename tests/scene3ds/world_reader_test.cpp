@@ -65,6 +65,57 @@ TEST_F(WorldReaderTest, FacesMappingAndMaterialGroups) {
   EXPECT_EQ(mesh->vertices[3].v, 1.0f);
 }
 
+// A material group takes the first world record of its name read so far,
+// whatever its kind: a mesh's name gives the face that mesh (ids count up in
+// reading order: materials 0-1, meshes 2-4, the camera 5). A name no record
+// read before the group carries, such as a camera's written after the mesh,
+// ends the pass with 256 and leaves no world.
+TEST_F(WorldReaderTest, MaterialGroupTakesTheFirstRecordOfItsName) {
+  struct Case {
+    const char* what;
+    const char* group;
+    SceneResult result;
+    WorldKind kind;
+    std::int32_t id;
+  };
+  const Case cases[] = {
+      {"a material", "Blue", 0, WorldMaterial, 0},
+      {"a mesh read before", "Box", 0, WorldMesh, 2},
+      {"the mesh itself", "Quad", 0, WorldMesh, 4},
+      {"a material and a later mesh of one name", "Twin", 0, WorldMaterial, 1},
+      {"a camera read after the mesh", "Cam", SceneNotFound, WorldMaterial, 0},
+      {"a material's name in other letter case", "blue", SceneNotFound, WorldMaterial, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w3::SceneDesc desc = WorldOnly();
+    w3::MaterialDesc blue, twin;
+    blue.name = "Blue";
+    twin.name = "Twin";
+    desc.materials = {blue, twin};
+    w3::MeshDesc quad = QuadMesh("Quad");
+    quad.groups = {{c.group, {1}}};
+    desc.meshes = {PointsMesh("Box", {0, 0, 0}), PointsMesh("Twin", {0, 0, 0}), quad};
+    w3::CameraDesc camera;
+    camera.name = "Cam";
+    desc.cameras = {camera};
+    ASSERT_EQ(Load(desc), c.result);
+    if (c.result != 0) {
+      EXPECT_EQ(scene_->worldFirst, nullptr);
+      continue;
+    }
+    const std::string name = c.group;
+    const void* record = c.kind == WorldMaterial ? static_cast<void*>(MaterialNamed(name.c_str()))
+                                                 : static_cast<void*>(MeshNamed(name.c_str()));
+    Mesh* mesh = MeshNamed("Quad");
+    ASSERT_EQ(mesh->faceCount, 2);
+    EXPECT_EQ(mesh->faces[1].material, record);
+    EXPECT_EQ(mesh->faces[1].materialId, c.id);
+    EXPECT_EQ(mesh->faces[0].material, nullptr);
+    EXPECT_EQ(mesh->faces[0].materialId, 0);
+  }
+}
+
 TEST_F(WorldReaderTest, MaterialFieldsColoursPercentagesAndMaps) {
   w3::SceneDesc desc = WorldOnly();
   w3::MaterialDesc m;
