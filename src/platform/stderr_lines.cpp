@@ -58,7 +58,8 @@ void WriteStderrLine(const char* format, ...) {
   std::vector<char> text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
   if (length > 0) std::vsnprintf(text.data(), text.size(), format, again);
   va_end(again);
-  WriteStderrLines(text.data());
+  // A format the C library cannot expand is still a line worth seeing.
+  WriteStderrLines(length < 0 ? format : text.data());
 }
 
 void RewriteStderrProgressLine(const char* text) {
