@@ -62,7 +62,7 @@ font=$(fc-match -f '%{file}' sans 2>/dev/null || true)
 while read -r order row file; do
   if [ -n "$font" ]; then args+=(-label "$order:$row"); fi
   args+=("$file")
-done < <(tr '\r' '\n' <"$WORK/log" | sed -n 's/^capture: frame [0-9]* ([0-9.]* s, order \([0-9]*\) row \([0-9]*\)) written to \(.*\)/\1 \2 \3/p' | sort -u -k3)
+done < <(tr '\r' '\n' <"$WORK/log" | sed -n 's/^grelbit: capture: frame [0-9]* ([0-9.]* s, order \([0-9]*\) row \([0-9]*\)) written to \(.*\)/\1 \2 \3/p' | sort -u -k3)
 [ ${#args[@]} -gt 0 ] || { echo "contact_sheet: no frame was written" >&2; tail -5 "$WORK/log" >&2; exit 1; }
 fontargs=()
 [ -n "$font" ] && fontargs=(-font "$font" -pointsize 11 -fill '#d0d0d0')

@@ -20,7 +20,7 @@ for size in 640x480 1440x1080; do
   for run in $(seq "$RUNS"); do
     (cd "$SHOW" && SDL_AUDIODRIVER=dummy ./grelbit -size "$size" -capture "$WORK/show.mp4" 2>"$WORK/log") ||
       { tail -3 "$WORK/log"; exit 1; }
-    grep -a '^capture: [0-9]* frames' "$WORK/log" | tr -d '\r' >>"$WORK/results"
+    grep -a '^grelbit: capture: [0-9]* frames' "$WORK/log" | tr -d '\r' | sed 's/^grelbit: //' >>"$WORK/results"
   done
   # capture: N frames, S s of show in T s (Xx real time); render R s, read-back B s, sound D s, encode E s ...
   line=$(awk '{ for (i = 1; i <= NF; i++) if ($i == "in") print $(i + 1), $0 }' "$WORK/results" | sort -n |

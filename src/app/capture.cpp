@@ -11,12 +11,14 @@
 
 #include "app/capture_output.h"
 #include "app/capture_pipeline.h"
+#include "app/capture_progress.h"
 #include "engine/music_player.h"
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
 #include "platform/gl_api.h"
 #include "platform/host.h"
+#include "platform/stderr_lines.h"
 #include "platform/system.h"
 #include "vfs/xfile.h"
 
@@ -82,8 +84,7 @@ class CaptureSession : public FrameObserver {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
       std::string fallback = file + ".frames";
-      std::fprintf(stderr, "capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/\n",
-                   fallback.c_str());
+      WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/", fallback.c_str());
       sink_ = MakePngWavSink(fallback, rate_);
     } else {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
@@ -190,17 +191,16 @@ class CaptureSession : public FrameObserver {
     if (sink_ != nullptr && !sink_->Finish(error)) return false;
     double total = WallSeconds() - began_;
     double show = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
-    std::fprintf(stderr,
-                 "capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time); render %.2f s, "
-                 "read-back %.2f s, sound %.2f s, encode %.2f s beside the drawing (waited for it %.2f s)\n",
-                 static_cast<unsigned long long>(frame_ - firstFrame_), show, total, total > 0 ? show / total : 0.0,
-                 renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_, waitSeconds_);
-    if (sink_ != nullptr) std::fprintf(stderr, "capture: written to %s\n", sink_->Where().c_str());
+    WriteStderrLine("capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time); render %.2f s, "
+                    "read-back %.2f s, sound %.2f s, encode %.2f s beside the drawing (waited for it %.2f s)",
+                    static_cast<unsigned long long>(frame_ - firstFrame_), show, total, total > 0 ? show / total : 0.0,
+                    renderSeconds_, readBackSeconds_, decodeSeconds_, encodeSeconds_, waitSeconds_);
+    if (sink_ != nullptr) WriteStderrLine("capture: written to %s", sink_->Where().c_str());
     return true;
   }
 
   void Abort() {
-    EndProgressLine();
+    EndStderrProgressLine();
     pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
   }
@@ -235,37 +235,35 @@ class CaptureSession : public FrameObserver {
         *error = "cannot write '" + path + "'";
         return false;
       }
-      EndProgressLine();
-      std::fprintf(stderr, "capture: frame %llu (%.3f s, order %d row %d) written to %s\n",
-                   static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
-                   path.c_str());
+      WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
+                      static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
+                      path.c_str());
       it = pending_.erase(it);
     }
     *finished = pending_.empty();
     return true;
   }
 
-  // Other output starts on a line of its own, not after the progress line.
-  void EndProgressLine() {
-    if (progressOpen_) std::fputc('\n', stderr);
-    progressOpen_ = false;
-  }
-
   void Progress(bool last) {
     double now = WallSeconds();
-    if (!last && now - lastProgress_ < 0.5) return;
-    lastProgress_ = now;
     double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    const int songPercent = SongPercent(show, songSeconds_);
+    if (!progress_.ShowNow(now, songPercent, last)) return;
     double elapsed = now - began_;
     double rendered = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     double speed = elapsed > 0 ? rendered / elapsed : 0.0;
-    std::string percent = songSeconds_ > 0 ? std::to_string(static_cast<int>(100.0 * show / songSeconds_)) + "%" : "?%";
+    std::string percent = songPercent >= 0 ? std::to_string(songPercent) + "%" : "?%";
     std::string left = (songSeconds_ > 0 && speed > 0) ? Clock((songSeconds_ - show) / speed) : "?";
-    std::fprintf(stderr, "\rcapture: frame %llu, %s of the song, order %d row %d, %.2fx real time, %s left   %s",
-                 static_cast<unsigned long long>(frame_), percent.c_str(), position_ >> 16, position_ & 0xFFFF,
-                 speed, left.c_str(), last ? "\n" : "");
-    progressOpen_ = !last;
-    std::fflush(stderr);
+    char line[200];
+    std::snprintf(line, sizeof line, "capture: frame %llu, %s of the song, order %d row %d, %.2fx real time, %s left",
+                  static_cast<unsigned long long>(frame_), percent.c_str(), position_ >> 16, position_ & 0xFFFF,
+                  speed, left.c_str());
+    if (!progress_.RewritesLine()) {
+      WriteStderrLines(line);
+      return;
+    }
+    RewriteStderrProgressLine(line);
+    if (last) EndStderrProgressLine();
   }
 
   CaptureSettings settings_;
@@ -284,11 +282,10 @@ class CaptureSession : public FrameObserver {
   MusicPosition position_ = 0;
   bool frameDrawn_ = false;
   bool musicOver_ = false;
-  bool progressOpen_ = false;
+  CaptureProgress progress_{host::StderrIsTerminal()};
   const Engine* engine_ = nullptr;
   double frameStart_ = 0.0;
   double began_ = WallSeconds();
-  double lastProgress_ = 0.0;
   double songSeconds_ = 0.0;
   double renderSeconds_ = 0.0, readBackSeconds_ = 0.0, decodeSeconds_ = 0.0, encodeSeconds_ = 0.0;
   double waitSeconds_ = 0.0;
@@ -325,7 +322,7 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
   }
   std::string error;
   if (!session.Open(&error)) {
-    std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    WriteStderrLine("capture failed: %s", error.c_str());
     session.Abort();
     return 1;
   }
@@ -373,14 +370,14 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
   }
   if (failed || status != 0) {
     session.Abort();
-    if (failed) std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    if (failed) WriteStderrLine("capture failed: %s", error.c_str());
     return status != 0 ? status : 1;
   }
   if (!session.Finish(&error)) {
-    std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+    WriteStderrLine("capture failed: %s", error.c_str());
     session.Abort();
     return 1;
   }
-  if (settings.stats) std::fprintf(stderr, "%s\n", session.Stats().Summary().c_str());
+  if (settings.stats) WriteStderrLines(session.Stats().Summary().c_str());
   return 0;
 }

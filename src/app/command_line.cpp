@@ -2,6 +2,7 @@
 
 #include "services/options.h"
 #include "services/ascii_case.h"
+#include "platform/stderr_lines.h"
 
 const OptionDescription kShowOptions[] = {
     {"nofs", nullptr, "play in a window (640x480, or -size) instead of fullscreen"},
@@ -62,7 +63,7 @@ void PrintHelp(std::FILE* out) {
   }
 }
 
-int WarnUnknownOptions(std::FILE* out) {
+int WarnUnknownOptions() {
   int warned = 0;
   for (int i = 1; i <= 255; ++i) {
     const char* argument = GetOptionArg(static_cast<unsigned char>(i));
@@ -73,7 +74,7 @@ int WarnUnknownOptions(std::FILE* out) {
       i += valueCount;
       continue;
     }
-    std::fprintf(out, "grelbit: unknown option %s (ignored; -help lists the options)\n", argument);
+    WriteStderrLine("unknown option %s (ignored; -help lists the options)", argument);
     ++warned;
   }
   return warned;

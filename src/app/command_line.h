@@ -23,7 +23,7 @@ bool HelpRequested();
 bool VersionRequested();
 void PrintHelp(std::FILE* out);
 
-// Writes one warning line to `out` for each argument that starts with '-' or
+// Writes one warning line on stderr for each argument that starts with '-' or
 // '/' and is no option of ours, skipping the values of the options that take
 // one. Returns how many were warned about.
-int WarnUnknownOptions(std::FILE* out);
+int WarnUnknownOptions();

@@ -13,6 +13,7 @@
 #include "app/window_icon.h"
 #include "engine/engine.h"
 #include "platform/audio_library.h"
+#include "platform/stderr_lines.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -85,8 +86,8 @@ void AppInit() {
   char folder[XF_MaxPath];
   XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
   if (!XF_Init()) {
-    std::fprintf(stderr, "grelbit: the -rootpath value is too long (at most %d characters): no data file can "
-                         "be found\n", XF_MaxPath - 5);
+    WriteStderrLine("the -rootpath value is too long (at most %d characters): no data file can be found",
+                    XF_MaxPath - 5);
   }
   if (BASS_Init(-1, 44100, 16, Shell().mainWindow) == 0) {
     switch (BASS_ErrorGetCode()) {
@@ -172,23 +173,22 @@ int RunShow(int argc, const char* const* argv) {
     std::printf("grelbit %s\n", ProgramVersion());
     return 0;
   }
-  WarnUnknownOptions(stderr);
+  WarnUnknownOptions();
   CaptureSettings capture;
   std::string error;
   if (!ReadCaptureSettings(&capture, &error)) {
-    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    WriteStderrLines(error.c_str());
     return CriticalExitStatus;
   }
   PictureSettings picture;
   if (!ReadPictureSettings(&picture, &error)) {
-    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    WriteStderrLines(error.c_str());
     return CriticalExitStatus;
   }
   const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
   const bool desktop = !windowed && FindOption("desktop", 0) != 0;
   if (picture.sized && !windowed) {
-    std::fprintf(stderr, "grelbit: -size applies to a window (-nofs) and to a capture; fullscreen takes the "
-                         "screen's size\n");
+    WriteStderrLines("-size applies to a window (-nofs) and to a capture; fullscreen takes the screen's size");
     picture.sized = false;
     picture.width = PictureWidth;
     picture.height = PictureHeight;
@@ -206,9 +206,11 @@ int RunShow(int argc, const char* const* argv) {
   if (FindOption("novsync", 0) != 0) sys::SetVsync(false);
   if (!sys::Init()) {
     if (std::string(sys::InitFailure()) == "no display") {
-      std::fprintf(stderr, "no display: use -capture FILE, or scripts/play.sh\n");
+      // The same words fit the build tree and an installed show.
+      WriteStderrLines("no display to show on: run it in a desktop session, or make a video of it with "
+                       "-capture FILE.mp4");
     } else {
-      std::fprintf(stderr, "grelbit: %s\n", sys::InitFailure());
+      WriteStderrLines(sys::InitFailure());
     }
     return CriticalExitStatus;
   }
@@ -232,7 +234,7 @@ int RunShow(int argc, const char* const* argv) {
     if (capture.stats && engine != nullptr) engine->observer = &stats;
     status = RunMessageLoop();
     if (engine != nullptr && StageSlot(0) == engine) engine->observer = nullptr;
-    if (capture.stats) std::fprintf(stderr, "%s\n", stats.stats.Summary().c_str());
+    if (capture.stats) WriteStderrLines(stats.stats.Summary().c_str());
   }
   AppShutdown();
   sys::Shutdown();

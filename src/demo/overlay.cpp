@@ -1,17 +1,10 @@
 #include "demo/overlay.h"
 
-#include <string>
-
 #include "texture/texture.h"
-#include "platform/system.h"
 
 GLuint LoadOverlayTexture(const char* fileName, int alphaMode) {
-  GLuint texture = LoadTexture(fileName, 0, alphaMode, nullptr, GL_CLAMP, GL_LINEAR, GL_LINEAR);
-  if (texture == 0) {
-    std::string message = std::string("WARNING: texture '") + fileName + "' could not be loaded.\n";
-    sys::DebugOutput(message.c_str());
-  }
-  return texture;
+  // A failed load has already been explained by the loader, with its reason.
+  return LoadTexture(fileName, 0, alphaMode, nullptr, GL_CLAMP, GL_LINEAR, GL_LINEAR);
 }
 
 void DrawTexturedQuad(float halfWidth, float halfHeight) {

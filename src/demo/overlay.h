@@ -3,8 +3,8 @@
 // textures and their quads in the plane z = 0.
 //
 // Textures: a single level without mipmaps, clamped at the edges, filtered
-// linearly both ways. A load that fails leaves 0 and says so once on the
-// debug channel; the overlays then leave out the quads that would show that
+// linearly both ways. A load that fails leaves 0 (the texture loader says
+// so once on the debug channel, with the reason); the overlays then leave out the quads that would show that
 // texture (binding 0 would paint them in whatever colour is current) and go
 // on with the rest.
 //

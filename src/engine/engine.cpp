@@ -16,6 +16,7 @@
 #include "texture/texture.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
+#include "platform/stderr_lines.h"
 #include "vfs/xfile.h"
 
 Engine::Engine() {
@@ -89,11 +90,10 @@ void WarnOfMultisampleLevel() {
   const int got = sys::MultisampleSamples();
   if (asked <= 0 || got == asked) return;
   if (got == 0) {
-    std::fprintf(stderr, "grelbit: -msaa %d: the driver offers no multisampled format; edges are not smoothed\n",
-                 asked);
+    WriteStderrLine("-msaa %d: the driver offers no multisampled format; edges are not smoothed", asked);
   } else {
-    std::fprintf(stderr, "grelbit: -msaa %d: the driver offers no %d-sample format; using %d samples per pixel\n",
-                 asked, asked, got);
+    WriteStderrLine("-msaa %d: the driver offers no %d-sample format; using %d samples per pixel", asked, asked,
+                    got);
   }
 }
 
@@ -119,7 +119,7 @@ void Engine::StartSequence() {
   ResultCode result = display->Open(Shell().mainWindow, 640, 480, 16, DisplayKind(), 85);
   if (result < 0) {
     if (result == DISP_CHANGE_BADMODE) {
-      SetReportDetail("grelbit: this screen has no 640x480 mode at 85 Hz: try -desktop (fullscreen at the "
+      SetReportDetail("this screen has no 640x480 mode at 85 Hz: try -desktop (fullscreen at the "
                       "desktop's own resolution) or -nofs (a window)");
     }
     ReportResult(result, Critical, "Engine", 94);
@@ -136,14 +136,14 @@ void Engine::StartSequence() {
   if (result == RESULT_FILE_NOT_FOUND) {
     char where[600];
     XF_DescribeSearch(MusicFileName, where, sizeof where);
-    std::fprintf(stderr, "grelbit: no music: %s\n", where);
+    WriteStderrLine("no music: %s", where);
   }
   if (result < 0) {
-    if (const char* reason = BASS_MusicLoadReason(); reason[0] != '\0') {
-      static char detail[ReportMessageChars];
-      std::snprintf(detail, sizeof detail, "grelbit: %s: the module was refused: %s", MusicFileName, reason);
-      SetReportDetail(detail);
-    }
+    // The report's fixed message says what kind of failure; this says which
+    // file and what is wrong with it.
+    static char detail[ReportMessageChars];
+    std::snprintf(detail, sizeof detail, "Music '%s' did not load (%s).", MusicFileName, music->LoadFailure().c_str());
+    SetReportDetail(detail);
     ReportResult(result, Critical, "Engine", 103);
     return;
   }
@@ -196,14 +196,13 @@ bool Engine::StartPartWay() {
   glPopAttrib();
   catchUpSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (!reached) {
-    std::fprintf(stderr, "grelbit: %s\n", error.c_str());
+    WriteStderrLines(error.c_str());
     return false;
   }
-  std::fprintf(stderr, "grelbit: started at %s: frame %llu (%.3f s, order %d row %d); the frames before it were "
-               "brought forward in %.2f s\n", DescribePoint(*startPoint).c_str(),
-               static_cast<unsigned long long>(caughtUp.frame),
-               FrameSeconds(caughtUp.frame, stepNumerator, stepDenominator), caughtUp.position >> 16,
-               caughtUp.position & 0xFFFF, catchUpSeconds);
+  WriteStderrLine("started at %s: frame %llu (%.3f s, order %d row %d); the frames before it were brought forward "
+                  "in %.2f s", DescribePoint(*startPoint).c_str(), static_cast<unsigned long long>(caughtUp.frame),
+                  FrameSeconds(caughtUp.frame, stepNumerator, stepDenominator), caughtUp.position >> 16,
+                  caughtUp.position & 0xFFFF, catchUpSeconds);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engine/packed_module.h"
 #include "vfs/xfile.h"
@@ -41,39 +43,52 @@ MusicPlayer::~MusicPlayer() {
   if (state != Empty) SetState(0);
 }
 
+ResultCode MusicPlayer::FailLoad(ResultCode code, std::string reason) {
+  loadFailure = std::move(reason);
+  return code;
+}
+
 ResultCode MusicPlayer::Load(const char* fileName) {
+  loadFailure.clear();
   OpenFile file(XF_Open(fileName));
-  if (file.Get() == 0) return RESULT_FILE_NOT_FOUND;
+  if (file.Get() == 0) return FailLoad(RESULT_FILE_NOT_FOUND, "not found");
 
   // A terminated buffer filled beforehand, so a short file compares unequal.
   char magic[sizeof PackedModuleMagic + 1] = "xxxxxx";
-  if (!XF_Read(magic, sizeof PackedModuleMagic, file.Get()) ||
-      std::memcmp(magic, PackedModuleMagic, sizeof PackedModuleMagic) != 0)
-    return E_INVALIDARG;
+  if (!XF_Read(magic, sizeof PackedModuleMagic, file.Get()))
+    return FailLoad(E_INVALIDARG, "truncated: the file ends inside its header");
+  if (std::memcmp(magic, PackedModuleMagic, sizeof PackedModuleMagic) != 0)
+    return FailLoad(E_INVALIDARG, "not a packed music file (it does not begin with PFARC1)");
 
-  // A short file leaves a size at 0, which the checks below refuse.
   std::uint8_t sizes[8] = {};
-  if (XF_Read(sizes, 4, file.Get())) XF_Read(sizes + 4, 4, file.Get());
+  if (!XF_Read(sizes, 4, file.Get()) || !XF_Read(sizes + 4, 4, file.Get()))
+    return FailLoad(E_INVALIDARG, "truncated: the file ends inside its header");
   PackedModuleHeader header = DecodePackedSizes(sizes);
   // The sizes come from the file: check them against it before allocating.
-  if (Failed(CheckPackedSizes(header, RemainingBytes(file.Get())))) return E_INVALIDARG;
+  std::string why;
+  if (Failed(CheckPackedSizes(header, RemainingBytes(file.Get()), &why))) return FailLoad(E_INVALIDARG, why);
 
   // Never zero-sized, so a module of U = 0 still has a real buffer.
   std::unique_ptr<std::uint8_t[]> moduleBytes(new (std::nothrow) std::uint8_t[header.unpackedSize ? header.unpackedSize : 1]);
   std::unique_ptr<std::uint8_t[]> payload(new (std::nothrow) std::uint8_t[header.packedSize]);
-  if (!moduleBytes || !payload) return E_OUTOFMEMORY;
+  if (!moduleBytes || !payload)
+    return FailLoad(E_OUTOFMEMORY, "no memory for its " + std::to_string(header.unpackedSize) + " bytes");
 
-  if (!XF_Read(payload.get(), header.packedSize, file.Get())) return E_INVALIDARG;
+  if (!XF_Read(payload.get(), header.packedSize, file.Get()))
+    return FailLoad(E_INVALIDARG, "its payload could not be read");
   file.Close();
 
-  if (Failed(UnscrambleAndInflate(payload.get(), header.packedSize, moduleBytes.get(), header.unpackedSize)))
-    return E_INVALIDARG;
+  if (Failed(UnscrambleAndInflate(payload.get(), header.packedSize, moduleBytes.get(), header.unpackedSize, &why)))
+    return FailLoad(E_INVALIDARG, why);
   payload.reset();
 
   HMUSIC loaded = BASS_MusicLoad(1, moduleBytes.get(), 0, header.unpackedSize, 1);
   // The library keeps its own copy.
   moduleBytes.reset();
-  if (loaded == 0) return BASS_ErrorGetCode();
+  if (loaded == 0) {
+    const char* reason = BASS_MusicLoadReason();
+    return FailLoad(BASS_ErrorGetCode(), std::string("the module was refused") + (reason[0] != '\0' ? ": " : "") + reason);
+  }
   // A module already held would otherwise be lost behind the new handle.
   if (state != Empty) Unload();
   module = loaded;

@@ -11,6 +11,7 @@
 // end still reads Playing until Stop; the engine learns of the end from
 // BASS_ChannelIsActive on Handle().
 #include <cstdint>
+#include <string>
 
 #include "services/result_code.h"
 #include "platform/audio_library.h"
@@ -36,6 +37,9 @@ class MusicPlayer {
   // On failure the file is closed, no buffer is left and the state is
   // unchanged. Loading over a loaded module releases the old one first.
   ResultCode Load(const char* fileName);
+  // Why the last Load failed, in a few words for a person ("truncated: ...",
+  // "not a packed music file ..."); "" after a successful one.
+  const std::string& LoadFailure() const { return loadFailure; }
 
   void Play();         // Stopped or Paused -> Playing, from the beginning
   // Stopped or Paused -> Playing from `frame` audio frames into the song (at
@@ -54,6 +58,10 @@ class MusicPlayer {
   HMUSIC Handle() const { return module; }
 
  private:
+  // Load's result with its reason; returns `code`.
+  ResultCode FailLoad(ResultCode code, std::string reason);
+
   int state = Empty;
   HMUSIC module = 0;
+  std::string loadFailure;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "vfs/little_endian.h"
 
@@ -12,11 +13,24 @@ PackedModuleHeader DecodePackedSizes(const std::uint8_t sizes[8]) {
   return PackedModuleHeader{ReadLittleEndian32(sizes), ReadLittleEndian32(sizes + 4)};
 }
 
-ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile) {
-  if (header.packedSize == 0 || header.packedSize > payloadBytesInFile) return E_INVALIDARG;
-  if (header.unpackedSize > PackedModuleMaxUnpackedSize) return E_INVALIDARG;
-  if (header.unpackedSize > DeflateMaxRatio * header.packedSize) return E_INVALIDARG;
-  return S_OK;
+ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile, std::string* why) {
+  const std::string packed = std::to_string(header.packedSize), unpacked = std::to_string(header.unpackedSize);
+  std::string problem;
+  if (header.packedSize == 0) {
+    problem = "its header gives a payload of 0 bytes";
+  } else if (header.packedSize > payloadBytesInFile) {
+    problem = "truncated: its header gives a payload of " + packed + " bytes, and only " +
+              std::to_string(payloadBytesInFile) + " follow the header";
+  } else if (header.unpackedSize > PackedModuleMaxUnpackedSize) {
+    problem = "its header gives a module of " + unpacked + " bytes, more than the " +
+              std::to_string(PackedModuleMaxUnpackedSize >> 20) + " MiB a module may have";
+  } else if (header.unpackedSize > DeflateMaxRatio * header.packedSize) {
+    problem = "its header gives a module of " + unpacked + " bytes, more than " + packed +
+              " packed bytes can inflate to";
+  }
+  if (problem.empty()) return S_OK;
+  if (why != nullptr) *why = problem;
+  return E_INVALIDARG;
 }
 
 void ScramblePayload(std::uint8_t* bytes, std::size_t count) {
@@ -24,14 +38,28 @@ void ScramblePayload(std::uint8_t* bytes, std::size_t count) {
 }
 
 ResultCode UnscrambleAndInflate(std::uint8_t* payload, std::uint32_t packedSize, std::uint8_t* module,
-                                std::uint32_t unpackedSize) {
+                                std::uint32_t unpackedSize, std::string* why) {
   ScramblePayload(payload, packedSize);
   // uncompress fails with Z_BUF_ERROR when the stream holds more than U
-  // bytes and reports the shorter length when it holds fewer.
+  // bytes or ends before its end mark, and reports the shorter length when
+  // it holds fewer.
   uLongf produced = unpackedSize;
   int status = uncompress(module, &produced, payload, packedSize);
-  if (status != Z_OK || produced != unpackedSize) return E_INVALIDARG;
-  return S_OK;
+  if (status == Z_OK && produced == unpackedSize) return S_OK;
+  if (why != nullptr) {
+    if (status == Z_OK) {
+      *why = "the payload inflates to " + std::to_string(produced) + " bytes, not the " +
+             std::to_string(unpackedSize) + " its header gives";
+    } else if (status == Z_BUF_ERROR) {
+      *why = "the payload is cut short or holds more than the " + std::to_string(unpackedSize) +
+             " bytes its header gives";
+    } else if (status == Z_DATA_ERROR) {
+      *why = "the payload is damaged (zlib: invalid compressed data)";
+    } else {
+      *why = std::string("the payload does not inflate (zlib: ") + zError(status) + ")";
+    }
+  }
+  return E_INVALIDARG;
 }
 
 ResultCode PackModule(const std::uint8_t* module, std::size_t size, std::vector<std::uint8_t>* file) {

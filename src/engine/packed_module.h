@@ -18,6 +18,7 @@
 // (E_INVALIDARG), never a large allocation.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "services/result_code.h"
@@ -50,8 +51,10 @@ PackedModuleHeader DecodePackedSizes(const std::uint8_t sizes[8]);
 // S_OK when a header with these sizes can describe a well-formed file with
 // `payloadBytesInFile` bytes after the header; E_INVALIDARG when P is 0 or
 // beyond the file's end, or U is more than P bytes could ever inflate to or
-// more than PackedModuleMaxUnpackedSize.
-ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile);
+// more than PackedModuleMaxUnpackedSize. On E_INVALIDARG `why`, when not
+// null, receives which of these it is, in a few words.
+ResultCode CheckPackedSizes(const PackedModuleHeader& header, std::uint64_t payloadBytesInFile,
+                            std::string* why = nullptr);
 
 // XORs every byte with the key; applying it twice restores the bytes.
 void ScramblePayload(std::uint8_t* bytes, std::size_t count);
@@ -59,9 +62,10 @@ void ScramblePayload(std::uint8_t* bytes, std::size_t count);
 // Unscrambles `payload` in place and inflates it into `module`, which holds
 // exactly `unpackedSize` bytes. S_OK only when the zlib stream is intact and
 // yields exactly that many bytes; otherwise E_INVALIDARG (`module` contents
-// are then unspecified, the payload stays unscrambled).
+// are then unspecified, the payload stays unscrambled), with zlib's reason in
+// `why` when it is not null.
 ResultCode UnscrambleAndInflate(std::uint8_t* payload, std::uint32_t packedSize,
-                                std::uint8_t* module, std::uint32_t unpackedSize);
+                                std::uint8_t* module, std::uint32_t unpackedSize, std::string* why = nullptr);
 
 // Builds a whole packed file from module bytes. E_INVALIDARG for a module
 // larger than PackedModuleMaxUnpackedSize (the player would refuse it), E_OUTOFMEMORY when zlib cannot

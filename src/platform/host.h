@@ -52,6 +52,10 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made);
 // with errno set, when it did not happen.
 bool Rename(const std::string& from, const std::string& to);
 
+// Whether stderr is a terminal (a console on Windows), where a line can be
+// rewritten in place; false for a file or a pipe.
+bool StderrIsTerminal();
+
 // From now on, a child that stops reading our pipe makes Write fail instead
 // of ending this process (SIGPIPE on POSIX systems).
 void SurviveBrokenPipes();

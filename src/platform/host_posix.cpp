@@ -104,6 +104,8 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made) {
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void SurviveBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 struct ChildProcess::Handles {

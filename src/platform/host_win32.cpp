@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #define WIN32_LEAN_AND_MEAN
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -270,6 +271,10 @@ bool Rename(const std::string& from, const std::string& to) {
 }
 
 // A broken pipe is only ever an error result here.
+// A console attached in PrepareProcess counts as a terminal; redirected
+// output (a file, a pipe, MSYS's pty pipes) does not.
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 void SurviveBrokenPipes() {}
 
 struct ChildProcess::Handles {

@@ -1,6 +1,13 @@
 # The system contract (system.h) with its two backends. Programs link
 # grelbit_system (SDL2); unit tests link grelbit_system_null instead. What
 # differs between operating systems sits in files of its own.
+
+# The one writer of the program's stderr lines (platform/stderr_lines.h):
+# standard C++ only, below everything that prints.
+add_library(grelbit_stderr_lines STATIC stderr_lines.cpp)
+target_include_directories(grelbit_stderr_lines PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(grelbit_stderr_lines PUBLIC Threads::Threads)
+
 if(WIN32)
   set(system_os_sources system_sdl_win32.cpp interrupt_watch_win32.cpp report_dialog_win32.cpp)
 else()
@@ -8,10 +15,11 @@ else()
 endif()
 add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp ${system_os_sources})
 target_include_directories(grelbit_system PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads)
+target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads PUBLIC grelbit_stderr_lines)
 
 add_library(grelbit_system_null STATIC system_messages.cpp system_null.cpp)
 target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(grelbit_system_null PUBLIC grelbit_stderr_lines)
 
 # The backend a program links, chosen per executable: libraries that call the
 # system contract link grelbit_system_backend, and the final link then puts

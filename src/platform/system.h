@@ -187,7 +187,8 @@ void SetVirtualCounter(std::int64_t ticks);
 // The folder holding the program's executable, ending in '/', into `folder`
 // (`size` bytes); false when it cannot be told or does not fit.
 bool ProgramFolder(char* folder, int size);
-// Writes `text` unchanged to the debug channel (stderr).
+// Writes `text` to the debug channel: stderr, as prefixed lines
+// (platform/stderr_lines.h).
 void DebugOutput(const char* text);
 
 }  // namespace sys

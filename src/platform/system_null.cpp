@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/stderr_lines.h"
 #include "platform/system_backend.h"
 
 namespace sys {
@@ -247,7 +248,7 @@ std::uint32_t GetTickCountMs() { return B().ticks; }
 
 void DebugOutput(const char* text) {
   B().log.push_back(std::string("Debug ") + text);
-  std::fputs(text, stderr);
+  WriteStderrLines(text);
 }
 
 }  // namespace sys

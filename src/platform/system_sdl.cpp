@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/interrupt_watch.h"
+#include "platform/stderr_lines.h"
 #include "platform/system_backend.h"
 #include "platform/system_sdl_os.h"
 
@@ -156,6 +157,11 @@ void Translate(const SDL_Event& event) {
 
 using GetStringFunction = const unsigned char* (*)(unsigned int);
 
+// SDL's own messages (at SDL's default priorities only the critical ones of
+// its drivers, such as the disk audio driver's notice) come out as lines of
+// ours, saying where they come from, instead of in SDL's own form.
+void WriteSdlLogLine(void*, int, SDL_LogPriority, const char* message) { WriteStderrLine("SDL: %s", message); }
+
 }  // namespace
 
 namespace detail {
@@ -187,11 +193,12 @@ bool Init() {
   if (B().preferHeadless && !driverNamed) {
     if (const char* headless = detail::HeadlessVideoDriver()) SDL_SetHint(SDL_HINT_VIDEODRIVER, headless);
   }
+  SDL_LogSetOutputFunction(WriteSdlLogLine, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   detail::PrepareVideoSystem();
   detail::StartInterruptWatch(WakeForInterrupt);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "Video system unavailable: %s\n", SDL_GetError());
+    WriteStderrLine("video system unavailable: %s", SDL_GetError());
     B().initFailure = "the video system did not start";
     return false;
   }
@@ -254,7 +261,7 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
     if (sdl != nullptr) break;
   }
   if (sdl == nullptr) {
-    std::fprintf(stderr, "Window creation failed: %s\n", SDL_GetError());
+    WriteStderrLine("window creation failed: %s", SDL_GetError());
     return nullptr;
   }
   b.main = Window{};
@@ -362,7 +369,7 @@ ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GLContext context = SDL_GL_CreateContext(window->sdl);
   if (context == nullptr) {
-    std::fprintf(stderr, "GL context creation failed: %s\n", SDL_GetError());
+    WriteStderrLine("GL context creation failed: %s", SDL_GetError());
     return ContextResult::NotCreated;
   }
   b.context = context;
@@ -499,9 +506,6 @@ bool ProgramFolder(char* folder, int size) {
   return fits;
 }
 
-void DebugOutput(const char* text) {
-  std::fputs(text, stderr);
-  std::fflush(stderr);
-}
+void DebugOutput(const char* text) { WriteStderrLines(text); }
 
 }  // namespace sys

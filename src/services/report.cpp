@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/stderr_lines.h"
 #include "platform/system.h"
 
 namespace {
@@ -54,12 +55,29 @@ const char* FormatReport(char* text, const char* message, const char* file, int 
   return text;
 }
 
+std::string ReportLine(int kind, const char* message, const char* file, int line) {
+  std::string text = kind == Warning ? "WARNING: " : "CRITICAL ERROR: ";
+  text += "File: ";
+  text += file != nullptr ? file : "";
+  text += ", line #" + std::to_string(line) + ":";
+  bool breakPending = true;  // a space before the message's first word
+  for (const char* c = message != nullptr ? message : ""; *c != '\0'; ++c) {
+    if (*c == '\n' || *c == '\r') {
+      breakPending = true;
+      continue;
+    }
+    if (breakPending) text += ' ';
+    breakPending = false;
+    text += *c;
+  }
+  return text;
+}
+
 void ReportError(const char* message, int kind, const char* file, int line) {
   FormatReport(g_reportText, message, file, line);
-  std::fprintf(stderr, "%s: %s\n", kind == Warning ? "WARNING" : "CRITICAL ERROR", g_reportText);
-  if (g_detail != nullptr) std::fprintf(stderr, "%s\n", g_detail);
+  WriteStderrLines(ReportLine(kind, message, file, line).c_str());
+  if (g_detail != nullptr) WriteStderrLines(g_detail);
   g_detail = nullptr;
-  std::fflush(stderr);
   sys::ShowCursor(true);
   sys::ShowReportDialog(kind == Warning ? sys::DialogKind::Warning : sys::DialogKind::Critical,
                         g_reportText);

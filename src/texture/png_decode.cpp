@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -11,7 +12,9 @@
 // libpng reports errors by longjmp to the recovery point set in DecodeRows.
 // Everything that must be freed on that path lives in a DecodeState owned by
 // the caller, so the jump skips no destructor; DecodeRows itself keeps no
-// object with one.
+// object with one. libpng's error and warning texts go to handlers of ours,
+// which keep them in the DecodeState (plain character buffers, nothing that
+// the jump could leave half-made) instead of printing them.
 
 namespace {
 
@@ -34,6 +37,8 @@ struct DecodeState {
   bool colourIndex = false;
   int paletteCount = 0;
   unsigned char palette[256 * 3] = {};
+  char failure[160] = "";  // why the decode stopped
+  char warning[160] = "";  // libpng's first warning
 
   ~DecodeState() {
     delete[] rows;
@@ -49,14 +54,31 @@ void PngReadFromHandle(png_structp png, png_bytep data, png_size_t length) {
   if (!source->read(source->context, data, length)) png_error(png, "Read Error");
 }
 
+// Records why the decode failed; returns false for the caller to return.
+bool Fail(DecodeState* state, const char* why) {
+  std::snprintf(state->failure, sizeof state->failure, "%s", why);
+  return false;
+}
+
+[[noreturn]] void KeepPngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<DecodeState*>(png_get_error_ptr(png));
+  std::snprintf(state->failure, sizeof state->failure, "libpng: %s", message);
+  png_longjmp(png, 1);
+}
+
+void KeepPngWarning(png_structp png, png_const_charp message) {
+  auto* state = static_cast<DecodeState*>(png_get_error_ptr(png));
+  if (state->warning[0] == '\0') std::snprintf(state->warning, sizeof state->warning, "libpng: %s", message);
+}
+
 bool DecodeRows(ReadSource* source, const PngDecodeRequest& request, DecodeState* state) {
   // The read structure must match the library it runs against; the version
   // the program was built with is the one libpng 1.6 accepts.
-  state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (state->png == nullptr) return false;
+  state->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, KeepPngError, KeepPngWarning);
+  if (state->png == nullptr) return Fail(state, "libpng could not start (out of memory)");
   state->info = png_create_info_struct(state->png);
   state->endInfo = png_create_info_struct(state->png);
-  if (state->info == nullptr || state->endInfo == nullptr) return false;
+  if (state->info == nullptr || state->endInfo == nullptr) return Fail(state, "out of memory");
 
   png_structp png = state->png;
   png_infop info = state->info;
@@ -106,25 +128,26 @@ bool DecodeRows(ReadSource* source, const PngDecodeRequest& request, DecodeState
   state->channels = png_get_channels(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   const int expectedChannels = state->colourIndex ? 1 : (keepAlpha ? 0 : 3);
-  if (png_get_bit_depth(png, info) != 8) return false;
-  if (expectedChannels != 0 && state->channels != expectedChannels) return false;
-  if (state->channels != 1 && state->channels != 3 && state->channels != 4) return false;
+  if (png_get_bit_depth(png, info) != 8 || (expectedChannels != 0 && state->channels != expectedChannels) ||
+      (state->channels != 1 && state->channels != 3 && state->channels != 4) ||
+      rowBytes != std::size_t{state->width} * state->channels)
+    return Fail(state, "a pixel layout the loader does not take");
   if (state->width == 0 || state->height == 0 || state->width > PngMaxSide ||
       state->height > PngMaxSide)
-    return false;
-  if (rowBytes != std::size_t{state->width} * state->channels) return false;
-  if (rowBytes > PngMaxImageBytes / state->height) return false;
+    return Fail(state, "no side of the image may be 0 or more than 8192 pixels");
+  if (rowBytes > PngMaxImageBytes / state->height) return Fail(state, "the image would take more than 64 MiB");
 
   state->pixels = new (std::nothrow) unsigned char[rowBytes * state->height];
   state->rows = new (std::nothrow) png_bytep[state->height];
-  if (state->pixels == nullptr || state->rows == nullptr) return false;
+  if (state->pixels == nullptr || state->rows == nullptr) return Fail(state, "out of memory");
   for (png_uint_32 i = 0; i < state->height; ++i) state->rows[i] = state->pixels + i * rowBytes;
   png_read_image(png, state->rows);
 
   if (state->colourIndex) {
     png_colorp palette = nullptr;
     int count = 0;
-    if (!png_get_PLTE(png, info, &palette, &count) || count < 1 || count > 256) return false;
+    if (!png_get_PLTE(png, info, &palette, &count) || count < 1 || count > 256)
+      return Fail(state, "a palette image without a usable palette");
     state->paletteCount = count;
     for (int i = 0; i < count; ++i) {
       state->palette[3 * i + 0] = palette[i].red;
@@ -157,15 +180,23 @@ bool IsPngSignature(const unsigned char signature[8]) {
 }
 
 bool DecodePngTexture(PngReadFunction read, void* context, const PngDecodeRequest& request,
-                      TextureImage* image) {
+                      TextureImage* image, PngDecodeNotes* notes) {
   *image = TextureImage{};
+  if (notes != nullptr) *notes = PngDecodeNotes{};
   if (read == nullptr || request.level < -2 || !IsValidAlphaMode(request.alphaMode) ||
-      request.maxTextureSize < 1 || !(request.screenGamma > 0.0))
+      request.maxTextureSize < 1 || !(request.screenGamma > 0.0)) {
+    if (notes != nullptr) notes->failure = "an invalid level or alpha mode was asked for";
     return false;
+  }
 
   ReadSource source{read, context};
   DecodeState state;
-  if (!DecodeRows(&source, request, &state)) return false;
+  const bool decoded = DecodeRows(&source, request, &state);
+  if (notes != nullptr) {
+    notes->failure = decoded ? "" : (state.failure[0] != '\0' ? state.failure : "the image could not be decoded");
+    notes->warning = state.warning;
+  }
+  if (!decoded) return false;
 
   const int width = static_cast<int>(state.width);
   const int height = static_cast<int>(state.height);
@@ -189,6 +220,7 @@ bool DecodePngTexture(PngReadFunction read, void* context, const PngDecodeReques
                                                  unsigned char[pixelCount * image->components]);
     if (!resized) {
       *image = TextureImage{};
+      if (notes != nullptr) notes->failure = "out of memory";
       return false;
     }
     ResampleNearest(image->components, pixels.get(), width, height, resized.get(), image->width,
@@ -202,6 +234,7 @@ bool DecodePngTexture(PngReadFunction read, void* context, const PngDecodeReques
     std::unique_ptr<unsigned char[]> rgba(new (std::nothrow) unsigned char[pixelCount * 4]);
     if (!rgba || image->components != 3) {
       *image = TextureImage{};
+      if (notes != nullptr) notes->failure = !rgba ? "out of memory" : "a pixel layout the loader does not take";
       return false;
     }
     AddComputedAlpha(request.alphaMode, pixels.get(), pixelCount, rgba.get(), colourKey);

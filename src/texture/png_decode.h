@@ -19,8 +19,13 @@
 // exceed 64 MiB, fails before anything is allocated for it. Every failure
 // (short read, bad CRC, bad palette, libpng error) returns false with nothing
 // left allocated; the output image is then empty.
+//
+// The decoder prints nothing: libpng's errors and warnings are caught by
+// handlers of ours and handed to the caller (PngDecodeNotes), who knows the
+// file's name and says what happened.
 #include <cstddef>
 #include <memory>
+#include <string>
 
 // Fills `destination` with exactly `count` bytes; false on a short read.
 using PngReadFunction = bool (*)(void* context, unsigned char* destination, std::size_t count);
@@ -48,14 +53,21 @@ struct TextureImage {
   unsigned char palette[256 * 3] = {};                  // RGB triples, gamma applied
 };
 
+// What a decode has to say, in a few words for a person.
+struct PngDecodeNotes {
+  std::string failure;  // why it failed, "" on success; libpng's own words start "libpng: "
+  std::string warning;  // libpng's first warning ("libpng: ..."), or ""
+};
+
 // True when `signature` holds the 8 bytes that start every PNG file.
 bool IsPngSignature(const unsigned char signature[8]);
 
 // Decodes a PNG whose 8 signature bytes the caller has already read and
 // checked, and prepares it for upload. False (image left empty) on any
-// failure, including an invalid alpha mode or level.
+// failure, including an invalid alpha mode or level. `notes`, when not null,
+// receives why, and libpng's first warning either way.
 bool DecodePngTexture(PngReadFunction read, void* context, const PngDecodeRequest& request,
-                      TextureImage* image);
+                      TextureImage* image, PngDecodeNotes* notes = nullptr);
 
 // The same from memory, signature included (tests, fuzzing, benchmarks).
 bool DecodePngTextureFromMemory(const unsigned char* data, std::size_t size,

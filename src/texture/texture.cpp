@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "services/options.h"
 #include "texture/png_decode.h"
@@ -16,6 +17,10 @@
 // Process-wide loader state. The driver facts are asked once, at the first
 // load, and kept for the run; the gamma changes only through
 // SetTextureGamma and, while that is not set, through the `gamma` option.
+//
+// A load that fails says so on the debug channel, once, naming the file and
+// the reason; so does a file that loads with a warning from libpng. The
+// effects store whatever LoadTexture returns without a word of their own.
 
 namespace {
 
@@ -149,9 +154,12 @@ bool ReadFromHandle(void* context, unsigned char* destination, std::size_t count
   return XF_Read(destination, static_cast<unsigned>(count), *static_cast<int*>(context));
 }
 
-int UploadPng(int handle, int level, int alphaMode, TextureInfo* info) {
+int UploadPng(int handle, int level, int alphaMode, TextureInfo* info, PngDecodeNotes* notes) {
   unsigned char signature[8];
-  if (!XF_Read(signature, sizeof signature, handle) || !IsPngSignature(signature)) return 0;
+  if (!XF_Read(signature, sizeof signature, handle) || !IsPngSignature(signature)) {
+    notes->failure = "not a PNG file";
+    return 0;
+  }
 
   QueryDriver();
   ApplyGammaOption();
@@ -162,7 +170,7 @@ int UploadPng(int handle, int level, int alphaMode, TextureInfo* info) {
   request.screenGamma = screenGamma;
   request.maxTextureSize = maxTextureSize;
   TextureImage image;
-  const bool decoded = DecodePngTexture(ReadFromHandle, &handle, request, &image);
+  const bool decoded = DecodePngTexture(ReadFromHandle, &handle, request, &image, notes);
   if (info != nullptr && image.fileWidth > 0) {
     info->width = image.fileWidth;
     info->height = image.fileHeight;
@@ -179,14 +187,33 @@ int UploadPng(int handle, int level, int alphaMode, TextureInfo* info) {
   const bool uploaded = UploadImage(image, level);
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+  if (!uploaded) {
+    notes->failure = "a palette of " + std::to_string(image.paletteCount) + " colours, which a colour-index texture "
+                     "cannot have";
+  }
   return uploaded ? 1 : 0;
+}
+
+void Explain(const char* fileName, const std::string& what) {
+  const std::string text = std::string("WARNING: texture '") + fileName + "' " + what + ".\n";
+  sys::DebugOutput(text.c_str());
 }
 
 bool LoadPngFile(const char* fileName, int level, int alphaMode, TextureInfo* info) {
   const int handle = XF_Open(fileName);
-  if (handle == 0) return false;
-  const int result = UploadPng(handle, level, alphaMode, info);
+  if (handle == 0) {
+    Explain(fileName, "could not be loaded (not found)");
+    return false;
+  }
+  PngDecodeNotes notes;
+  const int result = UploadPng(handle, level, alphaMode, info, &notes);
   const bool closed = XF_Close(handle);
+  if (result == 1 && !closed) notes.failure = "the file could not be closed";
+  if (result != 1 || !closed) {
+    Explain(fileName, "could not be loaded (" + notes.failure + ")");
+  } else if (!notes.warning.empty()) {
+    Explain(fileName, "loaded with a warning (" + notes.warning + ")");
+  }
   return closed && result == 1;
 }
 

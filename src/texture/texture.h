@@ -26,6 +26,9 @@ struct TextureInfo {
 // invalid level or alpha mode, a palette size the colour-index path cannot
 // take. After a failure the created name stays allocated and bound, and
 // `info` is left untouched (it is written only for a file that decoded).
+// A failed load writes one line on the debug channel, naming the file and
+// the reason ("WARNING: texture 'x.png' could not be loaded (libpng: Read
+// Error)."); so does a load that succeeds with a libpng warning.
 GLuint LoadTexture(const char* fileName, int level, int alphaMode, TextureInfo* info, GLint wrap,
                    GLint minFilter, GLint magFilter);
 

@@ -182,7 +182,8 @@ TEST_F(ShellTest, StageIndexGuardIsACriticalReport) {
   AppIdle();
   std::string err = ::testing::internal::GetCapturedStderr();
   CurrentStageIndex() = 0;
-  EXPECT_NE(err.find("File: main, line #18\n\nDangerous: Stage number is too big!!!"), std::string::npos);
+  EXPECT_NE(err.find("grelbit: CRITICAL ERROR: File: main, line #18: Dangerous: Stage number is too big!!!\n"),
+            std::string::npos);
   EXPECT_EQ(g_idles, 0);
   EXPECT_EQ(RunMessageLoop(), CriticalExitStatus);
 }
@@ -192,7 +193,7 @@ TEST_F(ShellTest, EngineCreationFailureSkipsTheLoopWithStatus1) {
   ::testing::internal::CaptureStderr();
   Start({"grelbit"});
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("File: main, line #64\n\nMain engine creation failed!!!"), std::string::npos);
+  EXPECT_NE(err.find("grelbit: CRITICAL ERROR: File: main, line #64: Main engine creation failed!!!\n"), std::string::npos);
   EXPECT_EQ(RunMessageLoop(), CriticalExitStatus);
   EXPECT_EQ(g_idles, 0);
 }
@@ -202,8 +203,8 @@ TEST_F(ShellTest, NoAudioDeviceIsTheNoDriverReport) {
   ::testing::internal::CaptureStderr();
   Start({"grelbit"});
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("File: main, line #39\n\nBASS output system initialization failed.\n"
-                     "There is no available device driver."),
+  EXPECT_NE(err.find("grelbit: CRITICAL ERROR: File: main, line #39: BASS output system initialization failed. "
+                     "There is no available device driver.\n"),
             std::string::npos)
       << err;
   EXPECT_EQ(StageSlot(0), nullptr);  // returned before creating the stage
@@ -250,7 +251,7 @@ class ShowRunTest : public ::testing::Test {
 TEST_F(ShowRunTest, MissingMusicGivesOneFrameAndANormalEnd) {
   EXPECT_EQ(Run({"-nofs"}), 0);
   EXPECT_EQ(err_.find("CRITICAL"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("INFO: 'NoFullscreen' option has been chosen.\n"), std::string::npos);
+  EXPECT_NE(err_.find("grelbit: INFO: 'NoFullscreen' option has been chosen.\n"), std::string::npos);
   const std::vector<std::string> expected = {
       "CreateMainWindow Vantorel Grelbit 640x480", "ShowCursor 0",
       "Debug INFO: 'NoFullscreen' option has been chosen.\n",
@@ -276,8 +277,8 @@ TEST_F(ShowRunTest, ARefusedModuleSaysWhyAfterTheReport) {
   std::fwrite(file.data(), 1, file.size(), out);
   std::fclose(out);
   EXPECT_EQ(Run({"-nofs"}), CriticalExitStatus);
-  const std::size_t report = err_.find("File: Engine, line #103");
-  const std::size_t reason = err_.find("grelbit: filter.pfarc: the module was refused: ");
+  const std::size_t report = err_.find("grelbit: CRITICAL ERROR: File: Engine, line #103: ");
+  const std::size_t reason = err_.find("grelbit: Music 'filter.pfarc' did not load (the module was refused: ");
   ASSERT_NE(report, std::string::npos) << err_;
   ASSERT_NE(reason, std::string::npos) << err_;
   EXPECT_LT(report, reason);

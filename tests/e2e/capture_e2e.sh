@@ -57,7 +57,7 @@ video)
   [ "$codecs" = "h264 aac " ] || fail "streams: $codecs"
   grep -q "capture: written to $WORK/show.mp4" "$WORK/stderr" || fail "does not say where the video is"
   grep -q "No hardware acceleration detected!" "$WORK/stderr" || fail "the software-renderer warning is not printed"
-  grep -q "^frames 13[234]; render ms min" "$WORK/stderr" || fail "no frame statistics"
+  grep -q "^grelbit: frames 13[234]; render ms min" "$WORK/stderr" || fail "no frame statistics"
   ls "$WORK" | grep -q "show.mp4\." && fail "temporary files left behind"
   # 60000/1001 fps: the same song, more frames.
   capture stderr2 -capture "$WORK/ntsc.mkv" -fps 60000/1001 || fail "capture at 60000/1001 failed"
@@ -88,7 +88,7 @@ cue-frame)
   # sky blue, eight frames on it is full.
   mkdir -p "$WORK/shots"
   capture stderr -capture "$WORK/shots" -frames 5:60 || fail "single frame failed"
-  k=$(tr '\r' '\n' <"$WORK/stderr" | sed -n 's/^capture: frame \([0-9]*\) (.*order \([0-9]*\) row \([0-9]*\)) written.*/\1/p' | head -1)
+  k=$(tr '\r' '\n' <"$WORK/stderr" | sed -n 's/^grelbit: capture: frame \([0-9]*\) (.*order \([0-9]*\) row \([0-9]*\)) written.*/\1/p' | head -1)
   [ -n "$k" ] || fail "no frame written"
   tr '\r' '\n' <"$WORK/stderr" | grep -q "order 5 row 6[0-3]) written" || fail "the frame is not at order 5, row 60"
   [ "$(ls "$WORK/shots" | wc -l)" = 1 ] || fail "more than the one frame written"
@@ -115,14 +115,16 @@ unwritable)
     capture stderr5 -capture "$WORK/out/$name"
     [ $? = 1 ] || fail "-capture $name accepted"
     grep -q "grelbit: -capture $WORK/out/$name: .*; use .mp4" "$WORK/stderr5" || fail "no cause given for $name"
-    ! grep -q "capture: frame" "$WORK/stderr5" || fail "frames rendered for $name"
+    ! grep -q "capture: frame\|File: OpenGL, line #77" "$WORK/stderr5" || fail "the show started for $name"
     [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   done
   # Interrupted by SIGTERM: a failure with the signal's status, no video.
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
      -fps 1000 2>"$WORK/stderr4") &
   pid=$!
-  for _ in $(seq 100); do grep -q "capture: frame" "$WORK/stderr4" 2>/dev/null && break; sleep 0.05; done
+  # Into a file the capture reports progress only per tenth of the song; the
+  # software-renderer warning says that the display is open and frames follow.
+  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr4" 2>/dev/null && break; sleep 0.05; done
   kill -TERM $pid
   wait $pid
   status=$?
@@ -174,7 +176,9 @@ no-display)
      timeout 60 "$GRELBIT" -rootpath "$WORK/music" 2>"$WORK/stderr")
   status=$?
   [ "$status" = 1 ] || fail "exit status $status without a display"
-  grep -qx "no display: use -capture FILE, or scripts/play.sh" "$WORK/stderr" || fail "no clear message"
+  # The same words for the build tree and an installed show: no script to run.
+  grep -qx "grelbit: no display to show on: run it in a desktop session, or make a video of it with -capture FILE.mp4" \
+    "$WORK/stderr" || fail "no clear message"
   ;;
 from-anywhere)
   # Started from a folder with no data, the show finds the res beside itself

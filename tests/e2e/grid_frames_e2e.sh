@@ -25,7 +25,7 @@ shoot() {
      env SDL_VIDEODRIVER=x11 "$GRELBIT" -nofs -capture "$WORK/shots/" -fps "$1" -frames "$2" 2>"$WORK/stderr") ||
     fail "the show did not write the frames $2"
   tr '\r' '\n' <"$WORK/stderr" |
-    sed -n 's/^capture: frame \([0-9]*\) (.*order \([0-9]*\) row \([0-9]*\)) written.*/\1 \2 \3/p' >"$WORK/frames"
+    sed -n 's/^grelbit: capture: frame \([0-9]*\) (.*order \([0-9]*\) row \([0-9]*\)) written.*/\1 \2 \3/p' >"$WORK/frames"
   [ "$(wc -l <"$WORK/frames")" = "$(echo "$2" | tr ',' '\n' | wc -l)" ] || fail "a frame of $2 is missing"
 }
 nth() { sed -n "${1}p" "$WORK/frames" | cut -d' ' -f"$2"; }  # nth LINE FIELD (1 index, 2 order, 3 row)

@@ -19,7 +19,7 @@ WORK=$(mktemp -d /tmp/grelbit-overlays-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 FAILURES=0
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-die() { echo "FAIL: $*"; echo "--- stderr of the show:"; tr '\r' '\n' <"$WORK/stderr" 2>/dev/null | grep -v '^capture: frame [0-9]*,' | tail -20; exit 1; }
+die() { echo "FAIL: $*"; echo "--- stderr of the show:"; tr '\r' '\n' <"$WORK/stderr" 2>/dev/null | grep -v '^grelbit: capture: frame [0-9]*,' | tail -20; exit 1; }
 
 FPS=40
 PX_PER_UNIT=289.7056  # 240 / (2 tan 22.5 degrees)
@@ -39,7 +39,7 @@ run_show() {
 # The show's log of the frames it wrote: "seconds position path" per line.
 keep_log() {
   tr '\r' '\n' <"$WORK/stderr" |
-    sed -n 's/^capture: frame [0-9]* (\([0-9.]*\) s, order \([0-9]*\) row \([0-9]*\)) written to \(.*\)/\1 \2 \3 \4/p' |
+    sed -n 's/^grelbit: capture: frame [0-9]* (\([0-9.]*\) s, order \([0-9]*\) row \([0-9]*\)) written to \(.*\)/\1 \2 \3 \4/p' |
     awk '{ print $1, $2 * 65536 + $3, $4 }' >"$WORK/log.$(basename "$1")"
 }
 
@@ -138,8 +138,8 @@ mkdir -p "$WORK/damaged"
 head -c 2000 "$SHOW/res/vtl_logo.png" >"$WORK/damaged/vtl_logo.png"  # cut short
 run_show "$WORK/nologo" "11.75" "$WORK/damaged"
 keep_log "$WORK/nologo"
-grep -q "WARNING: texture 'vtl_logo.png' could not be loaded." "$WORK/stderr" ||
-  fail "a damaged vtl_logo.png is not reported"
+grep -q "^grelbit: WARNING: texture 'vtl_logo.png' could not be loaded (libpng: Read Error)\.$" "$WORK/stderr" ||
+  fail "a damaged vtl_logo.png is not reported with its reason"
 nologo=$(frame_at "$WORK/nologo" 11.75)
 [ -f "$nologo" ] || die "the frame without the logo was not written"
 [ "$(convert "$nologo" -format '%[fx:maxima]' info:)" = 0 ] ||

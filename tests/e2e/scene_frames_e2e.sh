@@ -35,7 +35,7 @@ render() {
 # frame NAME ORDER ROW -> "index file" of the frame written for that position
 frame() {
   tr '\r' '\n' <"$WORK/$1.log" |
-    sed -n "s/^capture: frame \([0-9]*\) ([0-9.]* s, order $2 row $3) written to \(.*\)$/\1 \2/p" | head -1
+    sed -n "s/^grelbit: capture: frame \([0-9]*\) ([0-9.]* s, order $2 row $3) written to \(.*\)$/\1 \2/p" | head -1
 }
 file_at() { local f; f=$(frame "$@"); [ -n "$f" ] || fail "no frame for $2:$3"; echo "${f#* }"; }
 index_at() { local f; f=$(frame "$@"); [ -n "$f" ] || fail "no frame for $2:$3"; echo "${f%% *}"; }

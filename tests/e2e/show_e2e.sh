@@ -185,6 +185,8 @@ corrupt-music)
   dialog=$(wait_window "CRITICAL ERROR" 60) || fail "no critical dialog"
   grep -q "File: Engine, line #103" "$WORK/stderr" || fail "no line 103 report"
   grep -q "One or more of the arguments passed in is invalid." "$WORK/stderr" || fail "wrong message"
+  grep -q "^grelbit: Music 'filter.pfarc' did not load (the payload is damaged (zlib: " "$WORK/stderr" ||
+    fail "the damaged music file is not named with its reason"
   xdotool key --window "$dialog" Escape
   # Escape must not dismiss it: the dialog is still there after a moment.
   wait_window_gone "CRITICAL ERROR" 1 && fail "Escape dismissed the critical dialog"

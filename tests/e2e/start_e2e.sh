@@ -51,7 +51,7 @@ run() {
 # "index file".
 written() {
   tr '\r' '\n' <"$WORK/$1.log" |
-    sed -n "s/^capture: frame \([0-9]*\) ([0-9.]* s, order $2 row $3) written to \(.*\)$/\1 \2/p" | head -1
+    sed -n "s/^grelbit: capture: frame \([0-9]*\) ([0-9.]* s, order $2 row $3) written to \(.*\)$/\1 \2/p" | head -1
 }
 
 case "$CASE" in
@@ -126,7 +126,7 @@ refused)
     run refused.log "$@"
     local status=$?
     [ "$status" = 1 ] || fail "$*: status $status, not 1"
-    grep '^grelbit: ' "$WORK/refused.log" | grep -v '^grelbit: started' >"$WORK/lines"
+    grep '^grelbit: ' "$WORK/refused.log" | grep -v '^grelbit: started\|^grelbit: WARNING: ' >"$WORK/lines"
     [ "$(wc -l <"$WORK/lines")" = 1 ] || { cat "$WORK/refused.log"; fail "$*: not one line from grelbit"; }
     grep -qF "$want" "$WORK/lines" || fail "$*: says '$(cat "$WORK/lines")', not '$want'"
     grep -q 'Segmentation\|Assertion\|runtime error\|AddressSanitizer' "$WORK/refused.log" && fail "$*: crashed"

@@ -80,9 +80,29 @@ TEST(PackedModule, SizesAreCheckedAgainstTheFileBeforeAnythingIsAllocated) {
       {PackedModuleMaxUnpackedSize, 65029, 65029, S_OK},  // the largest module there may be
       {PackedModuleMaxUnpackedSize + 1, 1u << 24, 1u << 24, E_INVALIDARG},  // within the ratio, past the limit
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CheckPackedSizes(PackedModuleHeader{c.unpacked, c.packed}, c.inFile), c.expected)
+  for (const Case& c : cases) {
+    std::string why = "untouched";
+    EXPECT_EQ(CheckPackedSizes(PackedModuleHeader{c.unpacked, c.packed}, c.inFile, &why), c.expected)
         << "U " << c.unpacked << " P " << c.packed << " in file " << c.inFile;
+    // A refusal always says why; an acceptance leaves the reason alone.
+    EXPECT_EQ(why == "untouched", c.expected == S_OK) << why;
+  }
+  struct Reason {
+    std::uint32_t unpacked, packed;
+    std::uint64_t inFile;
+    const char* why;
+  } reasons[] = {
+      {100, 0, 100, "its header gives a payload of 0 bytes"},
+      {100, 50, 49, "truncated: its header gives a payload of 50 bytes, and only 49 follow the header"},
+      {PackedModuleMaxUnpackedSize + 1, 1u << 24, 1u << 24,
+       "its header gives a module of 67108865 bytes, more than the 64 MiB a module may have"},
+      {1032 * 50 + 1, 50, 50, "its header gives a module of 51601 bytes, more than 50 packed bytes can inflate to"},
+  };
+  for (const Reason& r : reasons) {
+    std::string why;
+    CheckPackedSizes(PackedModuleHeader{r.unpacked, r.packed}, r.inFile, &why);
+    EXPECT_EQ(why, r.why);
+  }
 }
 
 TEST(PackedModule, HostileFilesAreRefusedAsInvalid) {

@@ -74,6 +74,8 @@ TEST_F(MusicPlayerTest, LoadResultsAndTheStateTheyLeave) {
   fewer[6] += 1;  // U one more than the payload holds
   std::vector<std::uint8_t> more = good;
   more[6] -= 1;   // U one less
+  std::vector<std::uint8_t> damaged = good;
+  damaged[PackedModuleHeaderSize + 40] ^= 0x10;
   Write("empty.pfarc", {});
   Write("short.pfarc", {'P', 'F', 'A'});
   Write("magiconly.pfarc", {'P', 'F', 'A', 'R', 'C', '1'});
@@ -81,25 +83,35 @@ TEST_F(MusicPlayerTest, LoadResultsAndTheStateTheyLeave) {
   Write("beyond.pfarc", beyond);
   Write("fewer.pfarc", fewer);
   Write("more.pfarc", more);
+  Write("damaged.pfarc", damaged);
+  const std::string u = std::to_string(MakeTestModule().size());
+  const std::string uPlusOne = std::to_string(MakeTestModule().size() + 1);
 
+  // The reason is what a person reads after the report's fixed message.
   struct Case {
     const char* file;
     ResultCode expected;
+    std::string reasonStart;
   } cases[] = {
-      {"missing.pfarc", RESULT_FILE_NOT_FOUND},
-      {"empty.pfarc", E_INVALIDARG},
-      {"short.pfarc", E_INVALIDARG},
-      {"magiconly.pfarc", E_INVALIDARG},
-      {"badmagic.pfarc", E_INVALIDARG},
-      {"beyond.pfarc", E_INVALIDARG},
-      {"fewer.pfarc", E_INVALIDARG},
-      {"more.pfarc", E_INVALIDARG},
-      {"notamodule.pfarc", AudioErrorModuleRefused},  // the library's own code, unchanged
-      {"good.pfarc", S_OK},
+      {"missing.pfarc", RESULT_FILE_NOT_FOUND, "not found"},
+      {"empty.pfarc", E_INVALIDARG, "truncated: the file ends inside its header"},
+      {"short.pfarc", E_INVALIDARG, "truncated: the file ends inside its header"},
+      {"magiconly.pfarc", E_INVALIDARG, "truncated: the file ends inside its header"},
+      {"badmagic.pfarc", E_INVALIDARG, "not a packed music file (it does not begin with PFARC1)"},
+      {"beyond.pfarc", E_INVALIDARG, "truncated: its header gives a payload of "},
+      {"fewer.pfarc", E_INVALIDARG, "the payload inflates to " + u + " bytes, not the " + uPlusOne + " its header gives"},
+      {"more.pfarc", E_INVALIDARG, "the payload is cut short or holds more than the "},
+      {"damaged.pfarc", E_INVALIDARG, "the payload is damaged (zlib: "},
+      {"notamodule.pfarc", AudioErrorModuleRefused, "the module was refused: "},  // the library's own code, unchanged
+      {"good.pfarc", S_OK, ""},
   };
   for (const Case& c : cases) {
     MusicPlayer player;
     EXPECT_EQ(player.Load(c.file), c.expected) << c.file;
+    EXPECT_EQ(player.LoadFailure().rfind(c.reasonStart, 0), 0u) << c.file << ": " << player.LoadFailure();
+    if (c.expected == S_OK) {
+      EXPECT_EQ(player.LoadFailure(), "");
+    }
     EXPECT_EQ(player.State(), c.expected == S_OK ? MusicPlayer::Stopped : MusicPlayer::Empty) << c.file;
     EXPECT_EQ(player.Handle() != 0, c.expected == S_OK) << c.file;
   }

@@ -53,6 +53,28 @@ TEST(FormatReport, FileLineEmptyLineThenMessage) {
   EXPECT_EQ(std::string(text).size(), static_cast<std::size_t>(ReportTextChars - 1));
 }
 
+// The stderr copy of a report: one line, whatever breaks the message has.
+TEST(ReportLine, OneLineWithTheBannerWordsAndTheMessageJoined) {
+  struct Case {
+    int kind;
+    const char* message;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {Warning, "No hardware acceleration detected!\n\nThis may degrade performance.",
+       "WARNING: File: OpenGL, line #77: No hardware acceleration detected! This may degrade performance."},
+      {Critical, "BASS output system initialization failed.\nThere is no available device driver.",
+       "CRITICAL ERROR: File: OpenGL, line #77: BASS output system initialization failed. There is no available "
+       "device driver."},
+      // Breaks at either end and "\r\n" leave no stray spaces.
+      {Critical, "\nfirst\r\n\r\nsecond\n\n", "CRITICAL ERROR: File: OpenGL, line #77: first second"},
+      {Critical, "", "CRITICAL ERROR: File: OpenGL, line #77:"},
+      // Any kind but Warning shows the critical dialog, so it is named so.
+      {7, "Other.", "CRITICAL ERROR: File: OpenGL, line #77: Other."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReportLine(c.kind, c.message, "OpenGL", 77), c.expected) << c.message;
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +89,9 @@ TEST_F(ReportTest, CriticalShowsTheDialogWritesStderrAndQuitsWithStatus1) {
   ReportResult(E_INVALIDARG, Critical, "Engine", 103);
   std::string err = ::testing::internal::GetCapturedStderr();
   const std::string text = "File: Engine, line #103\n\nOne or more of the arguments passed in is invalid.";
-  EXPECT_NE(err.find(text), std::string::npos) << err;
+  // The dialog keeps the text as it is; stderr has it on one line of ours.
+  EXPECT_EQ(err, "grelbit: CRITICAL ERROR: File: Engine, line #103: One or more of the arguments passed in is "
+                 "invalid.\n");
   auto& log = sys::null::Log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "ShowCursor 1");
@@ -88,7 +112,8 @@ TEST_F(ReportTest, WarningReturnsWithoutQuit) {
   ReportError("OpenGL MCD detected!\n\nThis kind of driver has sometimes incompability issues.", Warning,
               "OpenGL", 81);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("WARNING: File: OpenGL, line #81\n\nOpenGL MCD"), std::string::npos);
+  EXPECT_EQ(err, "grelbit: WARNING: File: OpenGL, line #81: OpenGL MCD detected! This kind of driver has sometimes "
+                 "incompability issues.\n");
   EXPECT_EQ(sys::null::Log()[1].rfind("Dialog Warning: File: OpenGL, line #81", 0), 0u);
   sys::Message message;
   EXPECT_FALSE(sys::PeekMessage(&message));
@@ -99,11 +124,26 @@ TEST_F(ReportTest, CriticalWithoutAnyDialogStillEndsTheProgram) {
   ::testing::internal::CaptureStderr();
   ReportError("Main engine creation failed!!!", Critical, "main", 64);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("File: main, line #64\n\nMain engine creation failed!!!"), std::string::npos);
+  EXPECT_EQ(err, "grelbit: CRITICAL ERROR: File: main, line #64: Main engine creation failed!!!\n");
   sys::Message message;
   ASSERT_TRUE(sys::PeekMessage(&message));
   EXPECT_EQ(message.id, sys::MsgQuit);
   EXPECT_EQ(message.wParam, 1u);
+}
+
+// The detail follows its report's line, as a line of ours, stays out of the
+// dialog and is used once.
+TEST_F(ReportTest, DetailLineFollowsOnlyTheNextReport) {
+  SetReportDetail("Music 'filter.pfarc' did not load (truncated).");
+  ::testing::internal::CaptureStderr();
+  ReportResult(E_INVALIDARG, Warning, "Engine", 103);
+  ReportResult(E_INVALIDARG, Warning, "Engine", 103);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string report = "grelbit: WARNING: File: Engine, line #103: One or more of the arguments passed in is "
+                             "invalid.\n";
+  EXPECT_EQ(err, report + "grelbit: Music 'filter.pfarc' did not load (truncated).\n" + report);
+  EXPECT_EQ(sys::null::Log()[1], "Dialog Warning: File: Engine, line #103\n\nOne or more of the arguments passed in "
+                                 "is invalid.");
 }
 
 TEST_F(ReportTest, OtherKindsShowTheCriticalDialogButEndNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -24,6 +25,21 @@ PngDecodeRequest Request(int level, int alphaMode, bool keepPalette = false,
 
 bool Decode(const Bytes& png, const PngDecodeRequest& request, TextureImage* image) {
   return DecodePngTextureFromMemory(png.data(), png.size(), request, image);
+}
+
+// The bytes after the signature, for DecodePngTexture itself.
+struct MemoryBytes {
+  const unsigned char* at;
+  std::size_t left;
+};
+
+bool ReadMemory(void* context, unsigned char* destination, std::size_t count) {
+  auto* memory = static_cast<MemoryBytes*>(context);
+  if (count > memory->left) return false;
+  std::copy(memory->at, memory->at + count, destination);
+  memory->at += count;
+  memory->left -= count;
+  return true;
 }
 
 Bytes Pixels(const TextureImage& image) {
@@ -279,6 +295,8 @@ TEST(PngDecode, HostileFilesFail) {
     cases.push_back({"PLTE with 257 entries", big});
   }
 
+  // libpng's complaints reach the caller as the reason, never stderr.
+  ::testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     for (const PngDecodeRequest& request :
          {Request(0, -1), Request(-1, -2), Request(0, -1, true), Request(0, 7)}) {
@@ -286,8 +304,15 @@ TEST(PngDecode, HostileFilesFail) {
       EXPECT_FALSE(Decode(c.png, request, &image)) << c.name;
       EXPECT_EQ(image.pixels, nullptr) << c.name;
       EXPECT_EQ(image.width, 0) << c.name;
+      if (c.png.size() < 8) continue;
+      MemoryBytes memory{c.png.data() + 8, c.png.size() - 8};
+      PngDecodeNotes notes;
+      notes.failure = "stale";
+      EXPECT_FALSE(DecodePngTexture(ReadMemory, &memory, request, &image, &notes));
+      EXPECT_FALSE(notes.failure.empty() || notes.failure == "stale") << c.name;
     }
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   // Indices beyond a short palette are libpng's to handle: the load either
   // fails or gives colours from the palette, never memory past it.
@@ -308,14 +333,42 @@ TEST(PngDecode, ReadCallbackFailureIsAFailure) {
     budget->at += count;
     return true;
   };
+  ::testing::internal::CaptureStderr();
   for (std::size_t allowed = 8; allowed < good.size(); allowed += 7) {
     Budget budget{&good, 8, allowed};
     TextureImage image;
-    EXPECT_FALSE(DecodePngTexture(read, &budget, Request(0, -1), &image)) << allowed;
+    PngDecodeNotes notes;
+    EXPECT_FALSE(DecodePngTexture(read, &budget, Request(0, -1), &image, &notes)) << allowed;
+    EXPECT_EQ(notes.failure, "libpng: Read Error") << allowed;
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   Budget all{&good, 8, good.size()};
   TextureImage image;
-  EXPECT_TRUE(DecodePngTexture(read, &all, Request(0, -1), &image));
+  PngDecodeNotes notes;
+  EXPECT_TRUE(DecodePngTexture(read, &all, Request(0, -1), &image, &notes));
+  EXPECT_EQ(notes.failure, "");
+  EXPECT_EQ(notes.warning, "");
+}
+
+// A damaged chunk the image does not need: libpng drops it with a warning,
+// which the caller gets, and the image decodes.
+TEST(PngDecode, AWarningIsHandedBackAndTheImageDecodes) {
+  Bytes png = WritePng(Picture8(4, 4, PNG_COLOR_TYPE_RGB, Bytes(4 * 4 * 3, 9)));
+  const std::size_t idat = FindChunk(png, "IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  // A tEXt chunk ("a" = "b") whose CRC is wrong.
+  const Bytes text = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 0, 0, 0, 0};
+  png.insert(png.begin() + idat, text.begin(), text.end());
+  MemoryBytes memory{png.data() + 8, png.size() - 8};
+  TextureImage image;
+  PngDecodeNotes notes;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(DecodePngTexture(ReadMemory, &memory, Request(0, -1), &image, &notes));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(notes.failure, "");
+  EXPECT_EQ(notes.warning.rfind("libpng: ", 0), 0u) << notes.warning;
+  EXPECT_NE(notes.warning.find("CRC"), std::string::npos) << notes.warning;
+  EXPECT_EQ(image.width, 4);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ mkdir -p "$WORK/fake bin" "$WORK/Vidéo ü"
 (cd "$WORK" && WINEPATH="$(winpath "$WORK/fake bin")" timeout 1800 wine "$DIST/grelbit.exe" -fps 1 \
    -capture "$(winpath "$WORK/Vidéo ü")\\show.mp4" >/dev/null 2>"$WORK/video.stderr")
 status=$?
-frames=$(tr '\r' '\n' <"$WORK/video.stderr" | sed -n 's/^capture: \([0-9]*\) frames, .*/\1/p' | tail -1)
+frames=$(tr '\r' '\n' <"$WORK/video.stderr" | sed -n 's/^grelbit: capture: \([0-9]*\) frames, .*/\1/p' | tail -1)
 result=$(cat "$WORK/Vidéo ü/show.mp4" 2>/dev/null)
 left=$(ls "$WORK/Vidéo ü" | tr '\n' ' ')
 if [ "$status" -ne 0 ]; then
