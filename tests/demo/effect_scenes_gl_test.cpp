@@ -81,8 +81,10 @@ void ExpectMaterialBothSides(const GLState& s, float shininess, const float (&am
   ExpectMaterial(s.back, shininess, ambient, diffuse, "back");
 }
 
-// A mesh's faces as drawn: vertices a, c, b of each face, in face order.
-void ExpectFaces(const RecordedPrimitive& p, const Mesh& mesh) {
+// A mesh's faces as drawn: vertices a, c, b of each face (the file's winding
+// reversed, so that they face the camera), in face order, with the vertex
+// normals, or the face's own normal for a flat-shaded mesh.
+void ExpectFaces(const RecordedPrimitive& p, const Mesh& mesh, bool faceNormals = false) {
   EXPECT_EQ(p.mode, static_cast<GLenum>(GL_TRIANGLES));
   ASSERT_EQ(p.vertices.size(), static_cast<size_t>(mesh.faceCount) * 3) << mesh.name;
   for (int f = 0; f < mesh.faceCount; ++f) {
@@ -95,6 +97,10 @@ void ExpectFaces(const RecordedPrimitive& p, const Mesh& mesh) {
       ASSERT_EQ(v.position.z, order[k]->position.z) << mesh.name << " face " << f;
       ASSERT_EQ(v.s, order[k]->u) << mesh.name << " face " << f;
       ASSERT_EQ(v.t, order[k]->v) << mesh.name << " face " << f;
+      const Vector3& n = faceNormals ? face.normal : order[k]->normal;
+      ASSERT_EQ(v.normal[0], n.x) << mesh.name << " face " << f;
+      ASSERT_EQ(v.normal[1], n.y) << mesh.name << " face " << f;
+      ASSERT_EQ(v.normal[2], n.z) << mesh.name << " face " << f;
     }
   }
 }
@@ -134,6 +140,23 @@ TEST(SceneDrawing, PolyhedronTurnsByItsKeysAtItsPlaceInItsMaterial) {
     EXPECT_TRUE(p.state.lighting);
     EXPECT_TRUE(TextureShowsFile(static_cast<GLuint>(p.state.texture), "styar.png"));
   }
+}
+
+TEST(SceneDrawing, PolyhedronListHoldsEveryFaceWithItsFaceNormal) {
+  StartGLRecording();  // the display list is compiled while the show loads
+  ShowPlayer show;
+  const std::vector<RecordedPrimitive> loading = StopGLRecording();
+  ASSERT_EQ(show.loadResult, 0);
+  auto* hedra = show.Get<HedraEffect>(SlotHedra);
+  const auto* mesh = static_cast<const Mesh*>(Record(hedra->library(), "Hedra01"));
+  ASSERT_NE(mesh, nullptr);
+  int compiled = 0;
+  for (const RecordedPrimitive& p : loading) {
+    if (p.compiling != hedra->displayList) continue;
+    ++compiled;
+    ExpectFaces(p, *mesh, true);
+  }
+  EXPECT_EQ(compiled, 1) << "one block of triangles in the list";
 }
 
 // --- The camera scene ------------------------------------------------------
@@ -261,6 +284,9 @@ void ExpectGridLines(const std::vector<RecordedPrimitive>& recorded, const Grid&
       ASSERT_EQ(p.vertices[k].position.x, g.x) << "strip " << n;
       ASSERT_EQ(p.vertices[k].position.y, g.y) << "strip " << n;
       ASSERT_EQ(p.vertices[k].position.z, height * g.z) << "strip " << n;
+      ASSERT_EQ(p.vertices[k].normal[0], g.nx) << "strip " << n;
+      ASSERT_EQ(p.vertices[k].normal[1], g.ny) << "strip " << n;
+      ASSERT_EQ(p.vertices[k].normal[2], g.nz) << "strip " << n;
     }
   }
 }

@@ -11,6 +11,7 @@ bool g_recording = false;
 std::vector<RecordedPrimitive> g_primitives;
 float g_colour[4] = {1, 1, 1, 1};
 float g_texCoord[2] = {0, 0};
+float g_normal[3] = {0, 0, 1};
 
 // libGL's own entry point of that name.
 template <typename Function>
@@ -33,12 +34,20 @@ void Note(GLenum mode, GLuint list) {
   glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coordinates);
   g_texCoord[0] = coordinates[0];
   g_texCoord[1] = coordinates[1];
+  glGetFloatv(GL_CURRENT_NORMAL, g_normal);
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  primitive.compiling = static_cast<GLuint>(compiling);
   g_primitives.push_back(primitive);
 }
 
 void NoteVertex(float x, float y, float z) {
   if (!g_recording || g_primitives.empty()) return;
-  RecordedVertex v{{x, y, z}, g_texCoord[0], g_texCoord[1], {g_colour[0], g_colour[1], g_colour[2], g_colour[3]}};
+  RecordedVertex v{{x, y, z},
+                   g_texCoord[0],
+                   g_texCoord[1],
+                   {g_normal[0], g_normal[1], g_normal[2]},
+                   {g_colour[0], g_colour[1], g_colour[2], g_colour[3]}};
   g_primitives.back().vertices.push_back(v);
 }
 
@@ -98,6 +107,22 @@ void GLAPIENTRY glTexCoord2f(GLfloat s, GLfloat t) {
   g_texCoord[0] = s;
   g_texCoord[1] = t;
   real(s, t);
+}
+
+void GLAPIENTRY glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+  static const auto real = Real<void(GLAPIENTRY*)(GLfloat, GLfloat, GLfloat)>("glNormal3f");
+  g_normal[0] = x;
+  g_normal[1] = y;
+  g_normal[2] = z;
+  real(x, y, z);
+}
+
+void GLAPIENTRY glNormal3fv(const GLfloat* v) {
+  static const auto real = Real<void(GLAPIENTRY*)(const GLfloat*)>("glNormal3fv");
+  g_normal[0] = v[0];
+  g_normal[1] = v[1];
+  g_normal[2] = v[2];
+  real(v);
 }
 
 void GLAPIENTRY glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
