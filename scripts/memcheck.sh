@@ -11,8 +11,9 @@
 # code or theirs, fails the run. Logs, one a process: $MEMCHECK_DIR (default
 # /tmp/grelbit-memcheck).
 # Slow: under valgrind the software renderer draws a frame in about a
-# second, so a capture takes about an hour; the play run drops frames and
-# takes about as long as the song.
+# second, so the capture's 777 frames take 12 minutes on a quiet machine and
+# about 25 on a busy one; the play run drops frames, and its loading and the
+# dialog under valgrind make it take 15 to 40 minutes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-test} WHAT=${2:-both}
