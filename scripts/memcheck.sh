@@ -11,9 +11,9 @@
 # code or theirs, fails the run. Logs, one a process: $MEMCHECK_DIR (default
 # /tmp/grelbit-memcheck).
 # Slow: under valgrind the software renderer draws a frame in about a
-# second, so the capture's 777 frames take 12 minutes on a quiet machine and
-# about 25 on a busy one; the play run drops frames, and its loading and the
-# dialog under valgrind make it take 15 to 40 minutes.
+# second, so the capture's 777 frames take about 12 minutes with only niced
+# work beside it and 25 on a busy machine; the play run drops frames, and its
+# loading and the dialog under valgrind make it take 14 to 40 minutes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build-test} WHAT=${2:-both}
