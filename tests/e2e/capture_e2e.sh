@@ -56,7 +56,8 @@ video)
   codecs=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$WORK/show.mp4" | tr '\n' ' ')
   [ "$codecs" = "h264 aac " ] || fail "streams: $codecs"
   grep -q "capture: written to $WORK/show.mp4" "$WORK/stderr" || fail "does not say where the video is"
-  grep -q "No hardware acceleration detected!" "$WORK/stderr" || fail "the software-renderer warning is not printed"
+  # The display's speed does not matter offline: no warning about the renderer.
+  grep -q "No hardware acceleration detected!" "$WORK/stderr" && fail "a capture warns about the software renderer"
   grep -q "^grelbit: frames 13[234]; render ms min" "$WORK/stderr" || fail "no frame statistics"
   ls "$WORK" | grep -q "show.mp4\." && fail "temporary files left behind"
   # 60000/1001 fps: the same song, more frames.
