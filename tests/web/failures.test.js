@@ -22,13 +22,22 @@ function shown(page, selector) {
 }
 
 // The page ends in 'error' with words in #message matching every pattern.
+// A page that waits for the click before the show reads its options (or
+// finds the failure) is clicked, as a person would.
 async function expectMessage(session, patterns, what) {
-  const s = await lib.waitForState(session, ['error', 'ended', 'captured', 'ready', 'playing'], lib.seconds(120));
+  const settled = ['error', 'ended', 'captured', 'ready', 'playing'];
+  let s = await lib.waitForState(session, settled, lib.seconds(120));
+  if (s.state === 'ready') {
+    await lib.clickAt(session.page, '#start-button');
+    s = await lib.waitForState(session, ['error', 'ended', 'captured'], lib.seconds(60)).catch(() => s);
+  }
   assert.strictEqual(s.state, 'error', `${what}: the page's state is ${s.state}, not error (${JSON.stringify(s)})`);
   const text = await lib.poll(`${what}: the message in the page`, () => shown(session.page, '#message'),
     { timeout: lib.seconds(10) });
   for (const p of patterns) assert.match(text, p, `${what}: the page says "${text}"`);
   assert.ok(typeof s.message === 'string' && s.message.length > 0, `${what}: grelbitPage.message is empty`);
+  // The tab still answers.
+  assert.strictEqual(await session.page.evaluate(() => 1 + 1), 2);
   return text;
 }
 
@@ -74,7 +83,7 @@ test('a damaged res.vtl: the critical report in the page, as the native show giv
       // Escape leaves the report up, as it does natively; Enter closes it
       // and the show ends with status 1.
       await page.keyboard.press('Escape');
-      await lib.sleep(500);
+      await lib.animationFrames(page, 5);
       assert.ok(await shown(page, '#report'), 'Escape closed the critical report');
       await page.keyboard.press('Enter');
       const end = await lib.waitForState(session, ['ended', 'error'], lib.seconds(30));
@@ -89,8 +98,6 @@ test('a browser without WebGL gets its message', { skip, timeout: lib.seconds(30
   const session = await lib.openSession({ browserArgs: ['--disable-webgl', '--disable-3d-apis'] });
   try {
     await session.goto();
-    const s = await lib.waitForState(session, ['ready', 'error'], lib.seconds(120));
-    if (s.state === 'ready') await lib.clickAt(session.page, '#start-button');
     await expectMessage(session, [/WebGL/], 'without WebGL');
   } finally {
     await session.close();

@@ -318,6 +318,15 @@ function regionStats(image, x0, y0, x1, y1) {
   return { lit, fraction: n ? lit / n : 0, mean: n ? sum / n : 0, pixels: n };
 }
 
+// Waits for N animation frames of the page: a key pressed before has
+// reached the page's handlers and the show's own frame loop by then.
+async function animationFrames(page, n) {
+  await page.evaluate((count) => new Promise((done) => {
+    const step = (left) => (left ? requestAnimationFrame(() => step(left - 1)) : done());
+    step(count);
+  }), n);
+}
+
 async function pageFiles(page) {
   return page.evaluate(async () => window.grelbitPage.files());
 }
@@ -326,5 +335,5 @@ module.exports = {
   ROOT, WEB, NATIVE, SHOW, GRELBIT, CHROMIUM, CHROMIUM_ARGS,
   playwright, seconds, sleep, poll, missing, tempDir, launchChromium, openSession, pageState,
   describeState, waitForState, clickAt, dismissWarnings, startPlaying, run, native, nativeFrames,
-  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats,
+  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats, animationFrames,
 };
