@@ -55,4 +55,14 @@ int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window* owner)
 
 bool WindowIconFromExecutable() { return HasIconResource(); }
 
+Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
+bool WindowIsScreen() { return false; }
+
+bool SwapIntervalApplies() { return true; }
+
+void FrameSwapped() {}
+
+void MessagesPolled() {}
+
 }  // namespace sys::detail

@@ -1,0 +1,27 @@
+// The process part of platform/host.h in a web page: there are no other
+// programs to find or run, so a capture writes PNG frames and a WAV into the
+// in-memory file system instead of piping to an encoder. The file system part
+// is host_posix.cpp, over emscripten's in-memory file system.
+#include "platform/host.h"
+
+namespace host {
+
+void PrepareProcess(int*, char***) {}
+
+std::string FindExecutable(const char*) { return ""; }
+
+void SurviveBrokenPipes() {}
+
+struct ChildProcess::Handles {};
+
+ChildProcess::~ChildProcess() { delete handles_; }
+
+bool ChildProcess::Start(const std::vector<std::string>&, bool) { return false; }
+
+bool ChildProcess::Write(const void*, std::size_t) { return false; }
+
+void ChildProcess::CloseInput() {}
+
+int ChildProcess::Wait() { return -1; }
+
+}  // namespace host
