@@ -11,15 +11,7 @@ const lib = require('./lib');
 
 const skip = lib.missing();
 
-function shown(page, selector) {
-  return page.evaluate((sel) => {
-    const e = document.querySelector(sel);
-    if (!e) return null;
-    const visible = e.open || (e.offsetParent !== null && getComputedStyle(e).display !== 'none' &&
-      getComputedStyle(e).visibility !== 'hidden');
-    return visible ? e.innerText.trim() : null;
-  }, selector);
-}
+const shown = lib.shownText;
 
 // The page ends in 'error' with words in #message matching every pattern.
 // A page that waits for the click before the show reads its options (or

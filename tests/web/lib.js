@@ -142,30 +142,35 @@ async function waitForState(session, states, timeout = seconds(60)) {
 async function clickAt(page, selector) {
   const handle = await poll(`${selector} to be shown`, async () => {
     const el = await page.$(selector);
-    return el && await el.isVisible() ? el : undefined;
+    return el && await shownText(page, selector) !== null ? el : undefined;
   });
   const box = await handle.boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// Closes warning reports the way a person does (OK), so that the show goes
-// on; returns their texts.
+// The text of an element when it is shown (not hidden, laid out, visible),
+// else null.
+function shownText(page, selector) {
+  return page.evaluate((sel) => {
+    const e = document.querySelector(sel);
+    if (!e || e.hidden) return null;
+    const style = getComputedStyle(e);
+    const visible = e.checkVisibility ? e.checkVisibility({ visibilityProperty: true, opacityProperty: true })
+      : style.display !== 'none' && style.visibility !== 'hidden' && e.getClientRects().length > 0;
+    return visible ? e.innerText.trim() : null;
+  }, selector);
+}
+
+// Closes warning reports the way a person does (a click on OK), so that the
+// show goes on; returns their texts.
 async function dismissWarnings(page) {
   const texts = [];
   for (;;) {
-    const report = await page.evaluate(() => {
-      const d = document.querySelector('#report');
-      if (!d) return null;
-      const shown = d.open || (d.offsetParent !== null && getComputedStyle(d).display !== 'none');
-      return shown ? d.innerText : null;
-    });
+    const report = await shownText(page, '#report');
     if (!report || !/WARNING/.test(report)) return texts;
     texts.push(report);
     await clickAt(page, '#report-ok');
-    await poll('the warning to close', () => page.evaluate(() => {
-      const d = document.querySelector('#report');
-      return !d || !(d.open || (d.offsetParent !== null && getComputedStyle(d).display !== 'none'));
-    }));
+    await poll('the warning to close', async () => !(await shownText(page, '#report')));
   }
 }
 
@@ -335,5 +340,5 @@ module.exports = {
   ROOT, WEB, NATIVE, SHOW, GRELBIT, CHROMIUM, CHROMIUM_ARGS,
   playwright, seconds, sleep, poll, missing, tempDir, launchChromium, openSession, pageState,
   describeState, waitForState, clickAt, dismissWarnings, startPlaying, run, native, nativeFrames,
-  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats, animationFrames,
+  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats, animationFrames, shownText,
 };

@@ -22,6 +22,11 @@ function key({ order, row }) {
   return order * 256 + row;
 }
 
+// The music position the page reports, or null before there is one.
+function position(page) {
+  return page.evaluate(() => window.grelbitPage.position());
+}
+
 // The page's screenshot, decoded.
 async function screenshot(page) {
   return lib.decodePng(await page.screenshot({ type: 'png', timeout: lib.seconds(30) }));
@@ -36,10 +41,7 @@ test('the start screen, a real click, picture and sound keeping time with the mu
       await session.goto();
       // The start screen while loading and when ready: the title, the size
       // to load, the progress bar, then the button.
-      const start = await lib.poll('the start screen', () => page.evaluate(() => {
-        const s = document.querySelector('#start');
-        return s && s.offsetParent !== null ? s.innerText : undefined;
-      }));
+      const start = await lib.poll('the start screen', () => lib.shownText(page, '#start'));
       assert.match(start, /Vantorel Grelbit/, 'the start screen names the show');
       assert.match(start, /\d(\.\d+)?\s*(MB|kB|KB|MiB|bytes)/, `the start screen gives the size to load: ${start}`);
       assert.ok(await page.$('#progress'), 'no #progress bar');
@@ -80,7 +82,7 @@ test('the start screen, a real click, picture and sound keeping time with the mu
       const samples = [];
       const until = Date.now() + 8000;
       while (Date.now() < until || samples.length < 8) {
-        const p = await page.evaluate(() => window.grelbitPage.position());
+        const p = await lib.poll('a music position', () => position(page));
         samples.push({ wall: (Date.now() - playing) / 1000, p, s: lib.songTime(song, p) });
         await lib.sleep(250);
       }
@@ -105,10 +107,8 @@ test('the start screen, a real click, picture and sound keeping time with the mu
       await page.keyboard.press('Escape');
       const ended = await lib.waitForState(session, 'ended', lib.seconds(30));
       assert.strictEqual(ended.exitStatus, 0, `exit status ${ended.exitStatus} after Escape`);
-      await lib.poll('the end screen with its Play again button', () => page.evaluate(() => {
-        const end = document.querySelector('#end'), again = document.querySelector('#play-again');
-        return end && end.offsetParent !== null && again && again.offsetParent !== null && /Play again/i.test(again.innerText);
-      }));
+      await lib.poll('the end screen with its Play again button', async () =>
+        await lib.shownText(page, '#end') !== null && /Play again/.test(await lib.shownText(page, '#play-again') || ''));
       assert.strictEqual(session.lines.filter((l) => l.startsWith('pageerror')).join('\n'), '', 'uncaught errors');
     } finally {
       await session.close();
@@ -121,9 +121,9 @@ test('?start=40:0 begins at 40:0', { skip, timeout: lib.seconds(600) }, async (t
   try {
     await lib.startPlaying(session, '?start=40:0');
     const playing = Date.now();
-    const first = await lib.poll('a music position', () => session.page.evaluate(() => window.grelbitPage.position()));
+    const first = await lib.poll('a music position', () => position(session.page));
     await lib.sleep(2000);
-    const later = await session.page.evaluate(() => window.grelbitPage.position());
+    const later = await position(session.page);
     const wall = (Date.now() - playing) / 1000;
     const s0 = lib.songTime(song, { order: 40, row: 0 });
     t.diagnostic(`first position ${first.order}:${first.row}, ${later.order}:${later.row} ${wall.toFixed(2)} s after ` +

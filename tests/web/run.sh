@@ -1,13 +1,21 @@
 #!/bin/bash
 # The page's tests in headless browsers (what `scripts/web.sh --test` runs):
-#   tests/web/run.sh [NAME_PATTERN]
+#   tests/web/run.sh [WEB_BUILD [NATIVE_BUILD]]
 # Installs the npm packages (npm ci) when they are missing, runs every
-# *.test.js here (or the tests whose names match NAME_PATTERN), prints a
-# closing line "N passed, N failed" and exits non-zero on a failure.
-# The page comes from GRELBIT_WEB_BUILD (default build-web), the native
-# frames from GRELBIT_NATIVE_BUILD (default build-test).
+# *.test.js here, prints a closing line "N passed, N failed" and exits
+# non-zero on a failure. The page comes from WEB_BUILD (or
+# GRELBIT_WEB_BUILD, default build-web), the native frames from NATIVE_BUILD
+# (or GRELBIT_NATIVE_BUILD, default build-test). GRELBIT_WEB_TESTS=PATTERN
+# runs only the tests whose names match.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+web=${1:-${GRELBIT_WEB_BUILD:-$ROOT/build-web}}
+native=${2:-${GRELBIT_NATIVE_BUILD:-$ROOT/build-test}}
+export GRELBIT_WEB_BUILD GRELBIT_NATIVE_BUILD
+GRELBIT_WEB_BUILD=$(absolute "$web")
+GRELBIT_NATIVE_BUILD=$(absolute "$native")
 cd "$HERE" || exit 1
 command -v node >/dev/null || { echo "FAIL: node is not installed (bash scripts/deps.sh --web installs it)"; exit 1; }
 locked=$(node -p 'require("./package-lock.json").packages["node_modules/playwright-core"].version')
@@ -17,8 +25,6 @@ if [ "$locked" != "$installed" ]; then
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error ||
     { echo "FAIL: npm ci did not install the test packages"; exit 1; }
 fi
-export GRELBIT_WEB_BUILD=${GRELBIT_WEB_BUILD:-$HERE/../../build-web}
-export GRELBIT_NATIVE_BUILD=${GRELBIT_NATIVE_BUILD:-$HERE/../../build-test}
 
 # A run without the page or the native build would test nothing.
 [ -f "$GRELBIT_WEB_BUILD/index.html" ] ||
@@ -30,7 +36,7 @@ TAP=$(mktemp /tmp/grelbit-web-tap-XXXXXX)
 trap 'rm -f "$TAP"' EXIT
 args=(--test --test-concurrency=2 --test-reporter=spec --test-reporter-destination=stdout
       --test-reporter=tap --test-reporter-destination="$TAP")
-[ $# -gt 0 ] && args+=(--test-name-pattern="$1")
+[ -n "${GRELBIT_WEB_TESTS:-}" ] && args+=(--test-name-pattern="$GRELBIT_WEB_TESTS")
 mapfile -t files < <(ls ./*.test.js)
 node "${args[@]}" "${files[@]}"
 status=$?
