@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gl_web_internal.h"
 
@@ -91,6 +92,7 @@ struct Gpu {
   GLuint program = 0;
   GLuint buffer = 0;
   GLint textureMode = -1, border = -1, fogMode = -1, fog = -1, fogColour = -1, sampler = -1;
+  bool multisampled = false;
   unsigned long drawCalls = 0;
 };
 
@@ -144,6 +146,16 @@ bool SetUp(Gpu& g) {
   emscripten_glVertexAttribPointer(
       AttribFogDistance, 1, GL_FLOAT, GL_FALSE, stride,
       reinterpret_cast<const void*>(offsetof(ClipVertex, fogDistance)));
+  // GL's first viewport and scissor box are the drawable's size, as WebGL's are.
+  AttribGroups& a = S().attribs;
+  const GLint unset[4] = {0, 0, 0, 0};
+  if (std::memcmp(a.viewport.box, unset, sizeof unset) == 0)
+    emscripten_glGetIntegerv(GL_VIEWPORT, a.viewport.box);
+  if (std::memcmp(a.scissor.box, unset, sizeof unset) == 0)
+    emscripten_glGetIntegerv(GL_SCISSOR_BOX, a.scissor.box);
+  GLint samples = 0;
+  emscripten_glGetIntegerv(GL_SAMPLES, &samples);
+  g.multisampled = samples > 1;
   emscripten_glActiveTexture(GL_TEXTURE0);
   emscripten_glPixelStorei(GL_PACK_ALIGNMENT, 1);
   return true;
@@ -212,5 +224,7 @@ void Draw(const std::vector<ClipVertex>& vertices, bool isLineOrPoint) {
 }
 
 unsigned long DrawCalls() { return G().drawCalls; }
+
+bool Multisampled() { return GpuReady() && G().multisampled; }
 
 }  // namespace gl_web

@@ -4,13 +4,16 @@
 // colour and texture coordinate. glEnd runs the vertex stage (eye and clip
 // coordinates, lighting, fog distance) and assembles triangles:
 //   TRIANGLES (0 1 2); QUADS as (0 1 3) (1 2 3); QUAD_STRIP's quad i as
-//   (2i 2i+1 2i+2) (2i+1 2i+3 2i+2); TRIANGLE_STRIP and TRIANGLE_FAN and
+//   (2i+2 2i 2i+3) (2i 2i+1 2i+3), the diagonals the reference rasteriser
+//   cuts along (it matters where a quad is not a parallelogram: colours and
+//   texture coordinates interpolate over each triangle); TRIANGLE_STRIP, TRIANGLE_FAN and
 //   POLYGON as GL orders them. The provoking vertex (flat shading) is the last
 //   vertex of each triangle, quad and line segment, the first of a polygon.
 // Lines and points become triangles in window space, WebGL's lines being one
 // pixel: a non-multisampled line of width w covers w pixels across its minor
 // axis (OpenGL 1.1, 3.4.2) and half a pixel more at each end along its major
-// axis; a point of size s is an s x s square.
+// axis; a multisampled one is the w-wide rectangle around the segment; a point
+// of size s is an s x s square.
 //
 // A display list records the entry points it can hold as commands and replays
 // them through the same functions.
@@ -148,8 +151,8 @@ void AssembleTriangles(GLenum mode, const std::vector<ClipVertex>& in, bool flat
       break;
     case GL_QUAD_STRIP:
       for (std::size_t i = 0; i + 3 < n; i += 2) {
-        Triangle(in, i, i + 1, i + 2, i + 3, flat, out);
-        Triangle(in, i + 1, i + 3, i + 2, i + 3, flat, out);
+        Triangle(in, i + 2, i, i + 3, i + 3, flat, out);
+        Triangle(in, i, i + 1, i + 3, i + 3, flat, out);
       }
       break;
     default:
@@ -193,7 +196,13 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
   const float dx = xb - xa, dy = yb - ya;
   const float half = S().attribs.lineWidth * 0.5f;
   float ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
-  if (std::fabs(dx) >= std::fabs(dy)) {
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (Multisampled() && length > 0.0f) {
+    // A multisampled line is the rectangle around the segment (3.4.4).
+    const float px = -dy / length * half, py = dx / length * half;
+    ax0 = bx0 = -px, ay0 = by0 = -py;
+    ax1 = bx1 = px, ay1 = by1 = py;
+  } else if (std::fabs(dx) >= std::fabs(dy)) {
     const float extend = dx >= 0.0f ? 0.5f : -0.5f;
     ax0 = ax1 = -extend, bx0 = bx1 = extend;
     ay0 = by0 = -half, ay1 = by1 = half;

@@ -291,6 +291,7 @@ Vec4 LightVertex(const Vec4& eye, const float normal[3]);
 // WebGL (gl_web_draw.cpp).
 bool GpuReady();  // sets the layer up in the current context; false without one
 void Draw(const std::vector<ClipVertex>& triangles, bool isLineOrPoint);
+bool Multisampled();  // the current context's framebuffer has samples
 void ApplyServerState();  // pushes the tracked pass-through state to WebGL
 const Texture* BoundTexture();  // the bound texture object, or null
 bool TextureComplete(const Texture& texture);
