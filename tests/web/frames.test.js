@@ -9,7 +9,8 @@
 // One cue of every effect (the flash at 10:2 is the flash's own cue), at
 // 640x480 and three of them at 1920x1080. Frames are taken 10 per second
 // in both builds, so that the page runs through fewer frames to the late
-// cues and both builds write the same frame numbers.
+// cues and both builds write the same frame numbers. GRELBIT_WEB_KEEP=1
+// keeps the frames of a passing run too, to look at them.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
@@ -63,7 +64,8 @@ async function compare(t, cues, size) {
     if (!r.pass) low.push(`${cues[i]}: ${r.text} (frames kept in ${work})`);
   }
   assert.deepStrictEqual(low, [], `frames below ${MIN_PSNR} dB against the native build`);
-  fs.rmSync(work, { recursive: true, force: true });
+  if (process.env.GRELBIT_WEB_KEEP) t.diagnostic(`frames kept in ${work}`);
+  else fs.rmSync(work, { recursive: true, force: true });
 }
 
 test('frames at one cue of every effect, 640x480, against the native build', { skip, timeout: lib.seconds(2400) },

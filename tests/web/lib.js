@@ -332,6 +332,25 @@ async function animationFrames(page, n) {
   }), n);
 }
 
+// The bounding box {x0, y0, x1, y1} (x1, y1 past the end) of the lit
+// pixels, leaving out the given rectangles; null when nothing is lit.
+function litBox(image, exclude = []) {
+  let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
+  for (let y = 0; y < image.height; y++) {
+    for (let x = 0; x < image.width; x++) {
+      if (exclude.some((r) => x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1)) continue;
+      const i = (y * image.width + x) * image.channels;
+      if (image.data[i] > 16 || image.data[i + 1] > 16 || image.data[i + 2] > 16) {
+        if (x < x0) x0 = x;
+        if (x >= x1) x1 = x + 1;
+        if (y < y0) y0 = y;
+        if (y >= y1) y1 = y + 1;
+      }
+    }
+  }
+  return x1 < 0 ? null : { x0, y0, x1, y1 };
+}
+
 async function pageFiles(page) {
   return page.evaluate(async () => window.grelbitPage.files());
 }
@@ -340,5 +359,5 @@ module.exports = {
   ROOT, WEB, NATIVE, SHOW, GRELBIT, CHROMIUM, CHROMIUM_ARGS,
   playwright, seconds, sleep, poll, missing, tempDir, launchChromium, openSession, pageState,
   describeState, waitForState, clickAt, dismissWarnings, startPlaying, run, native, nativeFrames,
-  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats, animationFrames, shownText,
+  psnr, nativeSongTable, songTime, pageFiles, decodePng, regionStats, animationFrames, shownText, litBox,
 };

@@ -51,6 +51,6 @@ read -r pass fail skipped < <(awk '
     if ($0 ~ /# SKIP/) s++; else if ($0 ~ /^ *not ok/) f++; else p++
   }
   END { print p + 0, f + 0, s + 0 }' "$TAP")
-[ "$skipped" -gt 0 ] && grep -E '# SKIP' "$TAP" | sed 's/^ */skipped: /'
+[ "$skipped" -gt 0 ] && grep -E '# SKIP' "$TAP" | grep -v '# SKIP test name does not match pattern' | sed 's/^ */skipped: /'
 echo "$pass passed, $fail failed"
 [ "$status" -eq 0 ] && [ "$fail" -eq 0 ]
