@@ -33,13 +33,16 @@ fi
   { echo "FAIL: no native build with its tests in $GRELBIT_NATIVE_BUILD"; echo "0 passed, 1 failed"; exit 1; }
 
 TAP=$(mktemp /tmp/grelbit-web-tap-XXXXXX)
-trap 'rm -f "$TAP"' EXIT
-args=(--test --test-concurrency=2 --test-reporter=spec --test-reporter-destination=stdout
-      --test-reporter=tap --test-reporter-destination="$TAP")
-[ -n "${GRELBIT_WEB_TESTS:-}" ] && args+=(--test-name-pattern="$GRELBIT_WEB_TESTS")
-mapfile -t files < <(ls ./*.test.js)
-node "${args[@]}" "${files[@]}"
-status=$?
+trap 'rm -f "$TAP" "$TAP.one"' EXIT
+# One file at a time: each drives browsers that want the machine's cores.
+status=0
+for file in ./*.test.js; do
+  args=(--test --test-reporter=spec --test-reporter-destination=stdout
+        --test-reporter=tap --test-reporter-destination="$TAP.one")
+  [ -n "${GRELBIT_WEB_TESTS:-}" ] && args+=(--test-name-pattern="$GRELBIT_WEB_TESTS")
+  node "${args[@]}" "$file" || status=1
+  cat "$TAP.one" >>"$TAP"
+done
 # Count the cases: every test without subtests, and each case of a table
 # (a test's subtests come before its own line, indented deeper).
 read -r pass fail skipped < <(awk '
