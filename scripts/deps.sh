@@ -41,6 +41,9 @@ web_packages=(
   emscripten nodejs dpkg-dev python3
   chromium firefox-esr fonts-dejavu-core xvfb xauth imagemagick
 )
+# Firefox in the browser tests plays into a PulseAudio null sink: without a
+# sound device its audio clock, and the show with it, stands still.
+web_packages+=(pulseaudio)
 # A node that comes with its own npm (not Debian's) conflicts with Debian's.
 if ! command -v npm >/dev/null; then web_packages+=(npm); fi
 
