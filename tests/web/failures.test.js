@@ -100,7 +100,9 @@ test('a browser without WebGL gets its message', { skip, timeout: lib.seconds(30
 const UNSENT = [
   { file: 'res.vtl', fault: 'refuse', words: [/res\.vtl/] },
   { file: 'res.vtl', fault: 'drop', words: [/res\.vtl/] },
-  { file: 'grelbit.wasm', fault: 'refuse', words: [/grelbit\.wasm|load/i] },
+  { file: 'grelbit.wasm', fault: 'refuse', words: [/grelbit\.wasm/] },
+  { file: 'grelbit.wasm', fault: 'damage', words: [/grelbit\.wasm/] },
+  { file: 'grelbit.js', fault: 'refuse', words: [/grelbit\.js/] },
 ];
 
 test('files the server does not send', { skip, timeout: lib.seconds(600) }, async (t) => {

@@ -115,6 +115,22 @@ test('the start screen, a real click, picture and sound keeping time with the mu
           `of the native song past ${first.p.order}:${first.p.row}, heard ${(sample.wall - first.wall).toFixed(2)} s later`);
       }
 
+      // Fullscreen: the button, then F, then a double-click on the picture,
+      // each a real input; F again leaves it before Escape.
+      const fullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
+      const toggles = [
+        ['the fullscreen button', () => lib.clickAt(page, '#fullscreen'), true],
+        ['F', () => page.keyboard.press('f'), false],
+        ['a double-click', () => page.mouse.dblclick(VIEWPORT.width / 2, VIEWPORT.height / 2), true],
+        ['F', () => page.keyboard.press('f'), false],
+      ];
+      for (const [what, act, wanted] of toggles) {
+        await act();
+        await lib.poll(`${what} to turn fullscreen ${wanted ? 'on' : 'off'}`,
+          async () => (await fullscreen()) === wanted || undefined, { timeout: lib.seconds(10) });
+      }
+      assert.strictEqual((await lib.pageState(page)).state, 'playing', 'fullscreen changed the state');
+
       // Escape ends the show: the end screen offers to play it again.
       await page.keyboard.press('Escape');
       const ended = await lib.waitForState(session, 'ended', lib.seconds(30));
