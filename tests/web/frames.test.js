@@ -1,7 +1,8 @@
 'use strict';
 // The page's offline frames (?frames=) against the native build's frames of
 // the same cues (-frames, -capture DIR): PSNR after both are averaged over
-// 3x3 pixels, as e2e.picture-sizes measures a picture against another. That
+// 3x3 pixels, as e2e.picture-sizes measures a picture against another (the
+// same sums as its picture_size_check, in lib.psnr). That
 // forgives the exact pixels an edge or a one-pixel line falls on, and the
 // rounding of two rasterisers, but not a shape, a colour or a line in
 // another place or of another weight.

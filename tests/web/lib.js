@@ -6,7 +6,7 @@
 // Environment:
 //   GRELBIT_WEB_BUILD     the page's folder (default build-web of the clone)
 //   GRELBIT_NATIVE_BUILD  the native build (default build-test of the clone):
-//                         its show/grelbit and tests/e2e/picture_size_check
+//                         its show/grelbit and show/res.vtl
 //   GRELBIT_CHROMIUM      the browser (default /usr/bin/chromium)
 //   GRELBIT_WEB_SLOW      a factor for every deadline (default 1)
 
@@ -21,7 +21,6 @@ const WEB = path.resolve(process.env.GRELBIT_WEB_BUILD || path.join(ROOT, 'build
 const NATIVE = path.resolve(process.env.GRELBIT_NATIVE_BUILD || path.join(ROOT, 'build-test'));
 const SHOW = path.join(NATIVE, 'show');
 const GRELBIT = path.join(SHOW, 'grelbit');
-const PICTURE_CHECK = path.join(NATIVE, 'tests', 'e2e', 'picture_size_check');
 const CHROMIUM = process.env.GRELBIT_CHROMIUM || '/usr/bin/chromium';
 const SLOW = Number(process.env.GRELBIT_WEB_SLOW || 1);
 // WebGL on SwiftShader through ANGLE; --use-gl=swiftshader loses its context.
@@ -216,13 +215,47 @@ async function nativeFrames(list, dir, extra = []) {
   return fs.readdirSync(dir).filter((n) => /^frame_\d+\.png$/.test(n)).sort();
 }
 
-// PSNR of two frames of one size after a 3x3 average, by the end-to-end
-// tests' own measure; {db, pass, text}.
-async function psnr(a, b, minDb) {
-  const r = await run(PICTURE_CHECK, ['psnr', a, b, String(minDb), '1']);
-  if (r.status === 2) throw new Error(`picture_size_check could not read ${a} or ${b}: ${r.stderr.trim()}`);
-  const m = /([0-9.]+|inf) dB/.exec(r.stdout + r.stderr);
-  return { db: m ? Number(m[1] === 'inf' ? Infinity : m[1]) : NaN, pass: r.status === 0, text: (r.stdout + r.stderr).trim() };
+// The picture's three channels averaged over (2 radius + 1) squared pixels
+// around each pixel, the border clamped, rounded: the end-to-end tests'
+// measure (picture_size_check), which forgives the exact pixels a line
+// falls on but not its place or its weight.
+function blurRgb(image, radius) {
+  const { width, height, channels, data } = image;
+  const out = new Uint8Array(width * height * 3);
+  const count = (2 * radius + 1) ** 2;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      for (let c = 0; c < 3; c++) {
+        let sum = 0;
+        for (let dy = -radius; dy <= radius; dy++) {
+          const sy = Math.min(Math.max(y + dy, 0), height - 1);
+          for (let dx = -radius; dx <= radius; dx++) {
+            const sx = Math.min(Math.max(x + dx, 0), width - 1);
+            sum += data[(sy * width + sx) * channels + c];
+          }
+        }
+        out[(y * width + x) * 3 + c] = Math.floor((sum + Math.floor(count / 2)) / count);
+      }
+    }
+  }
+  return out;
+}
+
+// PSNR over the three channels of two frames of one size after both are
+// averaged over 3x3 pixels; {db, pass, text}.
+function psnr(a, b, minDb) {
+  const fileA = decodePng(fs.readFileSync(a));
+  const fileB = decodePng(fs.readFileSync(b));
+  if (fileA.width !== fileB.width || fileA.height !== fileB.height) {
+    return { db: NaN, pass: false, text: `${fileA.width}x${fileA.height} against ${fileB.width}x${fileB.height}` };
+  }
+  const x = blurRgb(fileA, 1), y = blurRgb(fileB, 1);
+  let squares = 0;
+  for (let i = 0; i < x.length; i++) squares += (x[i] - y[i]) ** 2;
+  const mse = squares / x.length;
+  const db = mse > 0 ? 10 * Math.log10(255 * 255 / mse) : 99;
+  const text = `psnr ${db.toFixed(2)} dB (blur 3x3)${db < minDb ? `, below ${minDb.toFixed(1)} dB` : ''}`;
+  return { db, pass: db >= minDb, text };
 }
 
 // The song's position against its time, from the native build: a capture's

@@ -29,8 +29,8 @@ fi
 # A run without the page or the native build would test nothing.
 [ -f "$GRELBIT_WEB_BUILD/index.html" ] ||
   { echo "FAIL: no page in $GRELBIT_WEB_BUILD (bash scripts/web.sh builds it)"; echo "0 passed, 1 failed"; exit 1; }
-[ -x "$GRELBIT_NATIVE_BUILD/show/grelbit" ] && [ -x "$GRELBIT_NATIVE_BUILD/tests/e2e/picture_size_check" ] ||
-  { echo "FAIL: no native build with its tests in $GRELBIT_NATIVE_BUILD"; echo "0 passed, 1 failed"; exit 1; }
+[ -x "$GRELBIT_NATIVE_BUILD/show/grelbit" ] && [ -f "$GRELBIT_NATIVE_BUILD/show/res.vtl" ] ||
+  { echo "FAIL: no native show in $GRELBIT_NATIVE_BUILD/show"; echo "0 passed, 1 failed"; exit 1; }
 
 TAP=$(mktemp /tmp/grelbit-web-tap-XXXXXX)
 trap 'rm -f "$TAP" "$TAP.one"' EXIT
