@@ -28,9 +28,10 @@ macro(grelbit_web_gl_targets)
   add_library(PkgConfig::GLU INTERFACE IMPORTED)
   if(GRELBIT_WEB_LEGACY_GL)
     # The emulation lacks display lists, attribute stacks and a few more the
-    # show calls: those abort when reached. For a first picture only.
-    target_link_options(PkgConfig::GL INTERFACE "SHELL:-s LEGACY_GL_EMULATION=1"
-      "SHELL:-s ERROR_ON_UNDEFINED_SYMBOLS=0")
+    # show calls: stand-ins keep it running. For a first picture only.
+    add_library(grelbit_gl_legacy_web STATIC ${CMAKE_SOURCE_DIR}/src/platform/gl_legacy_web.cpp)
+    target_link_libraries(PkgConfig::GL INTERFACE grelbit_gl_legacy_web)
+    target_link_options(PkgConfig::GL INTERFACE "SHELL:-s LEGACY_GL_EMULATION=1")
   else()
     target_link_libraries(PkgConfig::GL INTERFACE grelbit_gl_web)
   endif()

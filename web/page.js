@@ -88,7 +88,9 @@
     }
     if (frames) {
       if (frames.value === null || frames.value === '') throw new PageError('?frames needs a list of frames, e.g. ?frames=2:0,7:0');
-      return { capture: true, args: ['-capture', CAPTURE_FOLDER, '-frames', frames.value, ...args] };
+      // Named from the working folder ("/"): an argument that begins with "/"
+      // would read as an option.
+      return { capture: true, args: ['-capture', CAPTURE_FOLDER.slice(1), '-frames', frames.value, ...args] };
     }
     // The page is the screen: the picture letterboxed in it, at its pixels.
     return { capture: false, args: ['-desktop', ...args] };

@@ -8,6 +8,9 @@ namespace host {
 
 void PrepareProcess(int*, char***) {}
 
+// Each stderr line becomes a line of the browser's console: none is rewritten.
+bool StderrIsTerminal() { return false; }
+
 std::string FindExecutable(const char*) { return ""; }
 
 void SurviveBrokenPipes() {}

@@ -17,6 +17,8 @@ namespace host {
 
 void PrepareProcess(int*, char***) {}
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 std::string FindExecutable(const char* name) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";
