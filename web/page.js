@@ -207,7 +207,9 @@
     show('fullscreen', false);
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
     if (status !== 0) {
-      const said = page.stderr.filter((line) => line.trim() !== '').slice(-6).join('\n');
+      // The program's own lines ("grelbit: ..."), in the words the command line shows.
+      const said = page.stderr.filter((line) => line.startsWith('grelbit: ')).slice(-6)
+        .map((line) => line.slice('grelbit: '.length)).join('\n');
       fail(reportShown || said || `The show ended with status ${status}.`);
       return;
     }

@@ -19,6 +19,8 @@ void PrepareProcess(int*, char***) {}
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+void GiveTurn() {}
+
 std::string FindExecutable(const char* name) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";
