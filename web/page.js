@@ -141,7 +141,9 @@
     const bar = $('progress');
     const update = () => {
       const total = Object.values(totals).reduce((a, b) => a + b, 0);
-      $('load-size').textContent = total > 0 ? `Loading ${megabytes(total)}…` : 'Loading the show…';
+      const all = Object.keys(totals).length === 2 && received >= total;
+      $('load-size').textContent = total <= 0 ? 'Loading the show…'
+        : all ? `${megabytes(total)} loaded` : `Loading ${megabytes(total)}…`;
       if (total > 0) bar.value = Math.min(1, received / total);
       else bar.removeAttribute('value');
     };
