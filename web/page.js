@@ -196,6 +196,7 @@
 
   function run(made, options) {
     setState('playing');
+    if (!options.capture) watchForSound();
     try {
       made.callMain(options.args);
     } catch (error) {
@@ -255,16 +256,29 @@
     return { order: position & 0xFFFF, row: position >>> 16 };
   }
 
-  function readAudioLevel() {
+  // An analyser beside SDL's output node, once the program has opened it.
+  function attachAnalyser() {
     const sdl = instance && instance.SDL2;
     const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
-    if (!node || !sdl.audioContext) return 0;
-    if (!analyser || analyser.context !== sdl.audioContext) {
+    if (!node || !sdl.audioContext) return false;
+    if (!analyser || analyser.context !== sdl.audioContext || analyser.source !== node) {
       analyser = sdl.audioContext.createAnalyser();
       analyser.fftSize = 4096;  // 93 ms at 44.1 kHz
+      analyser.source = node;
       analyserSamples = new Float32Array(analyser.fftSize);
       node.connect(analyser);
     }
+    return true;
+  }
+
+  function watchForSound() {
+    const timer = setInterval(() => {
+      if (attachAnalyser() || page.state !== 'playing') clearInterval(timer);
+    }, 50);
+  }
+
+  function readAudioLevel() {
+    if (!attachAnalyser()) return 0;
     analyser.getFloatTimeDomainData(analyserSamples);
     let sum = 0;
     for (const sample of analyserSamples) sum += sample * sample;
