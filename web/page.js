@@ -331,6 +331,10 @@
     let options;
     try {
       options = readOptions();
+      if (location.protocol === 'file:') {
+        throw new PageError('The page must come from a web server, not from the disk: browsers refuse it the ' +
+                            'program and the show\'s data there (bash scripts/web.sh --serve serves it).');
+      }
       if (webglMissing()) {
         throw new PageError('This browser cannot show the show: WebGL is not available (it is turned off, or ' +
                             'this browser or its graphics driver does not offer it).');
