@@ -34,9 +34,9 @@ out=build-web
 cmake_dir=build-web-cmake
 
 # emcc's own tools need Debian's node modules; programs that configure
-# checks run break on Node's fetch.
-export NODE_PATH=/usr/share/nodejs
-export NODE_OPTIONS=--no-experimental-fetch
+# checks run break on Node's fetch. Only for emscripten: the browser tests'
+# node needs its fetch.
+emscripten_env=(env NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch)
 
 scripts/deps.sh --web
 # The tests compare the page with the native show and its picture checks.
@@ -56,9 +56,9 @@ native_targets=(show_data)
 if [[ "$mode" == test ]]; then native_targets+=(grelbit picture_size_check); fi
 cmake --build "$native" -j"$jobs" --target "${native_targets[@]}"
 
-emcmake cmake -S . -B "$cmake_dir" -DCMAKE_BUILD_TYPE=Release -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF \
-  -DGRELBIT_WASM_PREFIXES="$prefix_list" >/dev/null
-cmake --build "$cmake_dir" -j"$jobs"
+"${emscripten_env[@]}" emcmake cmake -S . -B "$cmake_dir" -DCMAKE_BUILD_TYPE=Release -DGRELBIT_TESTS=OFF \
+  -DGRELBIT_BENCH=OFF -DGRELBIT_WASM_PREFIXES="$prefix_list" >/dev/null
+"${emscripten_env[@]}" cmake --build "$cmake_dir" -j"$jobs"
 
 rm -rf "$out"
 mkdir -p "$out"

@@ -53,6 +53,11 @@ Uint32 WindowFlags(bool headless) { return headless ? 0 : SDL_WINDOW_ALLOW_HIGHD
 
 bool WindowIsScreen() { return true; }
 
+// A page someone watches while typing elsewhere goes on; a hidden tab goes
+// on too, at the pace of FrameSwapped's timer, so that it is where the music
+// is when it is shown again.
+bool FocusActivates() { return false; }
+
 bool SwapIntervalApplies() { return false; }
 
 void FrameSwapped() {
