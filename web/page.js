@@ -240,6 +240,7 @@
       closeReport = () => {
         closeReport = null;
         show('report', false);
+        page.message = '';
         canvas.focus();
         resolve();
       };
