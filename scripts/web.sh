@@ -53,7 +53,10 @@ if [[ ! -f "$native/CMakeCache.txt" ]]; then
 fi
 native_targets=(show_data)
 # The tests hold the page's frames to the native show's.
-if [[ "$mode" == test ]]; then native_targets+=(grelbit picture_size_check); fi
+if [[ "$mode" == test ]]; then
+  native_targets+=(grelbit)
+  if grep -q '^GRELBIT_TESTS:BOOL=ON' "$native/CMakeCache.txt"; then native_targets+=(picture_size_check); fi
+fi
 cmake --build "$native" -j"$jobs" --target "${native_targets[@]}"
 
 "${emscripten_env[@]}" emcmake cmake -S . -B "$cmake_dir" -DCMAKE_BUILD_TYPE=Release -DGRELBIT_TESTS=OFF \
