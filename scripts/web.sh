@@ -66,8 +66,11 @@ cmake --build "$native" -j"$jobs" --target "${native_targets[@]}"
 rm -rf "$out"
 mkdir -p "$out"
 cp "$cmake_dir/show/grelbit.js" "$cmake_dir/show/grelbit.wasm" "$out/"
-cp web/index.html web/page.js web/page.css "$out/"
+cp web/page.js web/page.css "$out/"
 cp "$native/show/res.vtl" "$out/res.vtl"
+# The page knows what it loads, whatever a server's compression makes of it.
+sed -e "s/@PROGRAM_BYTES@/$(stat -c %s "$out/grelbit.wasm")/" -e "s/@DATA_BYTES@/$(stat -c %s "$out/res.vtl")/" \
+  web/index.html > "$out/index.html"
 echo "web: $out/ ($(du -sk "$out" | cut -f1) KiB)"
 for file in "$out"/*; do
   printf 'web:   %-12s %9d bytes, %9d gzip\n' "$(basename "$file")" "$(stat -c %s "$file")" "$(gzip -9c "$file" | wc -c)"

@@ -109,7 +109,11 @@
     if (!response.ok) {
       throw new PageError(`${what} (${url}) could not be loaded: the server answered ${response.status} ${response.statusText}.`.replace(' .', '.'));
     }
-    progress.total(Number(response.headers.get('Content-Length')) || 0);
+    // The sizes scripts/web.sh wrote into the page count the bytes as they
+    // arrive, after a server's compression; Content-Length only without one.
+    const known = Number(progress.known);
+    const compressed = response.headers.get('Content-Encoding');
+    progress.total(known > 0 ? known : compressed ? 0 : Number(response.headers.get('Content-Length')) || 0);
     if (!response.body || !response.body.getReader) {
       const whole = new Uint8Array(await response.arrayBuffer());
       progress.add(whole.length);
@@ -147,7 +151,8 @@
       if (total > 0) bar.value = Math.min(1, received / total);
       else bar.removeAttribute('value');
     };
-    return (name) => ({
+    return (name, known) => ({
+      known,
       total(bytes) { totals[name] = bytes; update(); },
       add(bytes) { received += bytes; update(); },
     });
@@ -342,8 +347,8 @@
       }
       const progress = makeProgress();
       [programBytes, dataBytes] = await Promise.all([
-        fetchBytes('grelbit.wasm', 'The program', progress('program')),
-        fetchBytes('res.vtl', 'The show\'s data', progress('data')),
+        fetchBytes('grelbit.wasm', 'The program', progress('program', $('start').dataset.programBytes)),
+        fetchBytes('res.vtl', 'The show\'s data', progress('data', $('start').dataset.dataBytes)),
         loadScript('grelbit.js'),
       ]);
       if (dataBytes.length === 0) throw new PageError('The show\'s data (res.vtl) is empty: the server sent no bytes of it.');
