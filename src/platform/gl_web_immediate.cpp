@@ -11,8 +11,9 @@
 //   vertex of each triangle, quad and line segment, the first of a polygon.
 // Lines and points become triangles in window space, WebGL's lines being one
 // pixel: a non-multisampled line of width w covers w pixels across its minor
-// axis (OpenGL 1.1, 3.4.2) and half a pixel more at each end along its major
-// axis; a multisampled one is the w-wide rectangle around the segment; a point
+// axis (OpenGL 1.1, 3.4.2) from one end to the other along its major axis, so
+// that the segments of a strip meet without drawing their shared pixel twice
+// (as the diamond-exit rule has it); a multisampled one is the w-wide rectangle around the segment; a point
 // of size s is an s x s square.
 //
 // A display list records the entry points it can hold as commands and replays
@@ -203,12 +204,10 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
     ax0 = bx0 = -px, ay0 = by0 = -py;
     ax1 = bx1 = px, ay1 = by1 = py;
   } else if (std::fabs(dx) >= std::fabs(dy)) {
-    const float extend = dx >= 0.0f ? 0.5f : -0.5f;
-    ax0 = ax1 = -extend, bx0 = bx1 = extend;
+    ax0 = ax1 = bx0 = bx1 = 0.0f;
     ay0 = by0 = -half, ay1 = by1 = half;
   } else {
-    const float extend = dy >= 0.0f ? 0.5f : -0.5f;
-    ay0 = ay1 = -extend, by0 = by1 = extend;
+    ay0 = ay1 = by0 = by1 = 0.0f;
     ax0 = bx0 = -half, ax1 = bx1 = half;
   }
   const ClipVertex a0 = Offset(a, ax0, ay0), a1 = Offset(a, ax1, ay1);
