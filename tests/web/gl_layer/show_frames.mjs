@@ -1,7 +1,8 @@
 // The show's frames in the page against the native build's, for work on the
 // GL layer (the browser suite has its own frame test):
 //
-//   node show_frames.mjs --page DIR --native DIR --out DIR --frames LIST [--size WxH] [--browser PATH]
+//   node show_frames.mjs --page DIR --native DIR --out DIR --frames LIST [--size WxH]
+//                        [--options 'msaa=0&...'] [--browser PATH] [--timeout SECONDS]
 //
 // --page is a built page folder (scripts/web.sh's build-web/); --native holds
 // frame_NNNNNN.png from `grelbit -capture DIR -frames LIST` (the same LIST and
@@ -17,7 +18,7 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 
 function parseArgs(argv) {
-  const args = { browser: '/usr/bin/chromium', size: '', timeout: 280 };
+  const args = { browser: '/usr/bin/chromium', size: '', options: '', timeout: 280 };
   for (let i = 2; i + 1 < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
   for (const key of ['page', 'native', 'out', 'frames']) if (!args[key]) throw new Error(`--${key} is needed`);
   return args;
@@ -121,7 +122,8 @@ async function main() {
     const page = await browser.newPage();
     page.on('console', (message) => console.log(`page: ${message.text()}`));
     const size = args.size ? `&size=${args.size}` : '';
-    await page.goto(`http://127.0.0.1:${server.address().port}/?frames=${args.frames}${size}`);
+    const options = args.options ? `&${args.options}` : '';
+    await page.goto(`http://127.0.0.1:${server.address().port}/?frames=${args.frames}${size}${options}`);
     await page.waitForFunction(() => ['captured', 'error', 'ended'].includes(window.grelbitPage?.state), null,
       { timeout: Number(args.timeout) * 1000 });
     const state = await page.evaluate(() => [window.grelbitPage.state, window.grelbitPage.message]);
