@@ -6,15 +6,17 @@
 //   TRIANGLES (0 1 2); QUADS as (0 1 3) (1 2 3); QUAD_STRIP's quad i as
 //   (2i+2 2i 2i+3) (2i 2i+1 2i+3), the diagonals the reference rasteriser
 //   cuts along (it matters where a quad is not a parallelogram: colours and
-//   texture coordinates interpolate over each triangle); TRIANGLE_STRIP, TRIANGLE_FAN and
-//   POLYGON as GL orders them. The provoking vertex (flat shading) is the last
-//   vertex of each triangle, quad and line segment, the first of a polygon.
+//   texture coordinates interpolate over each triangle); TRIANGLE_STRIP,
+//   TRIANGLE_FAN and POLYGON as GL orders them. The provoking vertex (flat
+//   shading) is the last vertex of each triangle, quad and line segment, the
+//   first of a polygon.
 // Lines and points become triangles in window space, WebGL's lines being one
-// pixel: a non-multisampled line of width w covers w pixels across its minor
-// axis (OpenGL 1.1, 3.4.2) from one end to the other along its major axis, so
-// that the segments of a strip meet without drawing their shared pixel twice
-// (as the diamond-exit rule has it); a multisampled one is the w-wide rectangle around the segment; a point
-// of size s is an s x s square.
+// pixel wide. A non-multisampled line of width w, rounded to whole pixels,
+// covers w pixels across its minor axis (OpenGL 1.1, 3.4.2) from one end to
+// the other along its major axis, so that the segments of a strip meet
+// without drawing their shared pixel twice (as the diamond-exit rule has it);
+// a multisampled line is the w-wide rectangle around the segment; a point of
+// size s is an s x s square (s rounded without multisampling).
 //
 // A display list records the entry points it can hold as commands and replays
 // them through the same functions.
@@ -161,6 +163,13 @@ void AssembleTriangles(GLenum mode, const std::vector<ClipVertex>& in, bool flat
   }
 }
 
+// A width or size as non-antialiased lines and points take it: the nearest
+// whole number of pixels, at least one.
+float Rounded(float width) {
+  const float whole = std::floor(width + 0.5f);
+  return whole < 1.0f ? 1.0f : whole;
+}
+
 // A vertex moved by (dx, dy) pixels in window space.
 ClipVertex Offset(const ClipVertex& v, float dx, float dy) {
   const GLint* viewport = S().attribs.viewport.box;
@@ -195,10 +204,11 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
   const float xb = b.clip[0] / b.clip[3] * viewport[2] * 0.5f;
   const float yb = b.clip[1] / b.clip[3] * viewport[3] * 0.5f;
   const float dx = xb - xa, dy = yb - ya;
-  const float half = S().attribs.lineWidth * 0.5f;
+  const bool multisampled = Multisampled();
+  const float half = (multisampled ? S().attribs.lineWidth : Rounded(S().attribs.lineWidth)) * 0.5f;
   float ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
   const float length = std::sqrt(dx * dx + dy * dy);
-  if (Multisampled() && length > 0.0f) {
+  if (multisampled && length > 0.0f) {
     // A multisampled line is the rectangle around the segment (3.4.4).
     const float px = -dy / length * half, py = dx / length * half;
     ax0 = bx0 = -px, ay0 = by0 = -py;
@@ -218,7 +228,8 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
 
 void Point(const ClipVertex& v, std::vector<ClipVertex>& out) {
   if (v.clip[2] + v.clip[3] < 0.0f || v.clip[3] <= 0.0f) return;
-  const float half = S().attribs.pointSize * 0.5f;
+  const float half =
+      (Multisampled() ? S().attribs.pointSize : Rounded(S().attribs.pointSize)) * 0.5f;
   const ClipVertex a = Offset(v, -half, -half), b = Offset(v, half, -half);
   const ClipVertex c = Offset(v, half, half), d = Offset(v, -half, half);
   out.push_back(a), out.push_back(b), out.push_back(c);

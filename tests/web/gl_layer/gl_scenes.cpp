@@ -509,6 +509,7 @@ const Scene Scenes[] = {
     {"quad_strips", QuadStrips},
     {"lines_1px", [] { WideLines(1.0f); }},
     {"lines_3px", [] { WideLines(3.0f); }},
+    {"lines_2.25px", [] { WideLines(2.25f); }},  // the weight at 1080 lines: drawn 2 wide
     {"scissor_attribs", ScissorAndAttribs},
     {"matrices", Matrices},
 };
