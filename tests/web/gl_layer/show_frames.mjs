@@ -10,7 +10,7 @@
 // written to --out and compared: PSNR over R, G and B after a 3x3 box average.
 
 import { createServer } from 'node:http';
-import { readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, statSync } from 'node:fs';
 import { join, extname } from 'node:path';
 import { inflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -97,7 +97,7 @@ function serve(folder) {
   const server = createServer((request, response) => {
     const name = request.url.split('?')[0] === '/' ? 'index.html' : decodeURIComponent(request.url.slice(1).split('?')[0]);
     const path = join(folder, name);
-    if (name.includes('..') || !existsSync(path)) {
+    if (name.includes('..') || !existsSync(path) || !statSync(path).isFile()) {
       response.writeHead(404).end();
       return;
     }
