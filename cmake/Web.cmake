@@ -1,11 +1,8 @@
 # The web build (emcmake cmake, from scripts/web.sh): the show compiled to
 # WebAssembly, its libraries built for wasm by scripts/web_deps.sh.
 #   GRELBIT_WASM_PREFIXES   the prefixes web_deps.sh printed, ';'-separated
-#   GRELBIT_WEB_LEGACY_GL   draw through emscripten's GL emulation instead of
-#                           the show's own GL layer (grelbit_gl_web)
 
 set(GRELBIT_WASM_PREFIXES "" CACHE STRING "Prefixes of the wasm libraries (scripts/web_deps.sh)")
-option(GRELBIT_WEB_LEGACY_GL "Draw through emscripten's legacy GL emulation" ON)
 
 # pkg-config sees the wasm libraries only.
 set(pc_dirs "")
@@ -21,19 +18,13 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 
-# GL and GLU come from the browser: targets of the same names as the native
-# build's, so that the show's folders link them unchanged.
+# GL and GLU are the show's own layer over WebGL (grelbit_gl_web,
+# src/platform/gl_web.cmake): targets of the native build's names, so that the
+# show's folders link them unchanged.
 macro(grelbit_web_gl_targets)
   add_library(PkgConfig::GL INTERFACE IMPORTED)
   add_library(PkgConfig::GLU INTERFACE IMPORTED)
-  if(GRELBIT_WEB_LEGACY_GL)
-    # The emulation lacks display lists, attribute stacks and a few more the
-    # show calls: those abort when reached. For a first picture only.
-    target_link_options(PkgConfig::GL INTERFACE "SHELL:-s LEGACY_GL_EMULATION=1"
-      "SHELL:-s ERROR_ON_UNDEFINED_SYMBOLS=0")
-  else()
-    target_link_libraries(PkgConfig::GL INTERFACE grelbit_gl_web)
-  endif()
+  target_link_libraries(PkgConfig::GL INTERFACE grelbit_gl_web)
 endmacro()
 
 # The program's link: one grelbit.js + grelbit.wasm that the page starts.
@@ -47,7 +38,6 @@ function(grelbit_web_executable target)
     "SHELL:-s MODULARIZE=1" "SHELL:-s EXPORT_NAME=createGrelbit"
     "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s ENVIRONMENT=web" "SHELL:-s FORCE_FILESYSTEM=1"
-    "SHELL:-s MAX_WEBGL_VERSION=1"
     "SHELL:-s EXPORTED_FUNCTIONS=['_main','_grelbit_web_position']"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=['callMain','FS']"
     # SDL2's audio and its main-loop helpers call these from JavaScript (a

@@ -5,7 +5,10 @@
 #                the same tests, plus a short smoke run of every fuzz target
 #   build-win/   the Windows release, cross-built and tested under Wine
 #                against build-test/ (scripts/windows.sh --test)
-# Set GRELBIT_SKIP_ASAN=1 or GRELBIT_SKIP_WINDOWS=1 to leave a part out.
+#   build-web/   the page, built with emscripten and tested in headless
+#                browsers against build-test/ (scripts/web.sh --test)
+# Set GRELBIT_SKIP_ASAN=1, GRELBIT_SKIP_WINDOWS=1 or GRELBIT_SKIP_WEB=1 to
+# leave a part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,4 +28,8 @@ fi
 
 if [[ "${GRELBIT_SKIP_WINDOWS:-0}" != 1 ]]; then
   GRELBIT_NATIVE_BUILD=build-test bash scripts/windows.sh --test
+fi
+
+if [[ "${GRELBIT_SKIP_WEB:-0}" != 1 ]]; then
+  GRELBIT_NATIVE_BUILD=build-test bash scripts/web.sh --test
 fi

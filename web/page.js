@@ -88,7 +88,9 @@
     }
     if (frames) {
       if (frames.value === null || frames.value === '') throw new PageError('?frames needs a list of frames, e.g. ?frames=2:0,7:0');
-      return { capture: true, args: ['-capture', CAPTURE_FOLDER, '-frames', frames.value, ...args] };
+      // Named from the working folder ("/"): an argument that begins with "/"
+      // would read as an option.
+      return { capture: true, args: ['-capture', CAPTURE_FOLDER.slice(1), '-frames', frames.value, ...args] };
     }
     // The page is the screen: the picture letterboxed in it, at its pixels.
     return { capture: false, args: ['-desktop', ...args] };
@@ -107,7 +109,11 @@
     if (!response.ok) {
       throw new PageError(`${what} (${url}) could not be loaded: the server answered ${response.status} ${response.statusText}.`.replace(' .', '.'));
     }
-    progress.total(Number(response.headers.get('Content-Length')) || 0);
+    // The sizes scripts/web.sh wrote into the page count the bytes as they
+    // arrive, after a server's compression; Content-Length only without one.
+    const known = Number(progress.known);
+    const compressed = response.headers.get('Content-Encoding');
+    progress.total(known > 0 ? known : compressed ? 0 : Number(response.headers.get('Content-Length')) || 0);
     if (!response.body || !response.body.getReader) {
       const whole = new Uint8Array(await response.arrayBuffer());
       progress.add(whole.length);
@@ -139,11 +145,14 @@
     const bar = $('progress');
     const update = () => {
       const total = Object.values(totals).reduce((a, b) => a + b, 0);
-      $('load-size').textContent = total > 0 ? `Loading ${megabytes(total)}…` : 'Loading the show…';
+      const all = Object.keys(totals).length === 2 && received >= total;
+      $('load-size').textContent = total <= 0 ? 'Loading the show…'
+        : all ? `${megabytes(total)} loaded` : `Loading ${megabytes(total)}…`;
       if (total > 0) bar.value = Math.min(1, received / total);
       else bar.removeAttribute('value');
     };
-    return (name) => ({
+    return (name, known) => ({
+      known,
       total(bytes) { totals[name] = bytes; update(); },
       add(bytes) { received += bytes; update(); },
     });
@@ -192,6 +201,7 @@
 
   function run(made, options) {
     setState('playing');
+    if (!options.capture) watchForSound();
     try {
       made.callMain(options.args);
     } catch (error) {
@@ -205,7 +215,9 @@
     show('fullscreen', false);
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
     if (status !== 0) {
-      const said = page.stderr.filter((line) => line.trim() !== '').slice(-6).join('\n');
+      // The program's own lines ("grelbit: ..."), in the words the command line shows.
+      const said = page.stderr.filter((line) => line.startsWith('grelbit: ')).slice(-6)
+        .map((line) => line.slice('grelbit: '.length)).join('\n');
       fail(reportShown || said || `The show ended with status ${status}.`);
       return;
     }
@@ -233,6 +245,7 @@
       closeReport = () => {
         closeReport = null;
         show('report', false);
+        page.message = '';
         canvas.focus();
         resolve();
       };
@@ -249,16 +262,29 @@
     return { order: position & 0xFFFF, row: position >>> 16 };
   }
 
-  function readAudioLevel() {
+  // An analyser beside SDL's output node, once the program has opened it.
+  function attachAnalyser() {
     const sdl = instance && instance.SDL2;
     const node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
-    if (!node || !sdl.audioContext) return 0;
-    if (!analyser || analyser.context !== sdl.audioContext) {
+    if (!node || !sdl.audioContext) return false;
+    if (!analyser || analyser.context !== sdl.audioContext || analyser.source !== node) {
       analyser = sdl.audioContext.createAnalyser();
       analyser.fftSize = 4096;  // 93 ms at 44.1 kHz
+      analyser.source = node;
       analyserSamples = new Float32Array(analyser.fftSize);
       node.connect(analyser);
     }
+    return true;
+  }
+
+  function watchForSound() {
+    const timer = setInterval(() => {
+      if (attachAnalyser() || page.state !== 'playing') clearInterval(timer);
+    }, 50);
+  }
+
+  function readAudioLevel() {
+    if (!attachAnalyser()) return 0;
     analyser.getFloatTimeDomainData(analyserSamples);
     let sum = 0;
     for (const sample of analyserSamples) sum += sample * sample;
@@ -311,14 +337,18 @@
     let options;
     try {
       options = readOptions();
+      if (location.protocol === 'file:') {
+        throw new PageError('The page must come from a web server, not from the disk: browsers refuse it the ' +
+                            'program and the show\'s data there (bash scripts/web.sh --serve serves it).');
+      }
       if (webglMissing()) {
         throw new PageError('This browser cannot show the show: WebGL is not available (it is turned off, or ' +
                             'this browser or its graphics driver does not offer it).');
       }
       const progress = makeProgress();
       [programBytes, dataBytes] = await Promise.all([
-        fetchBytes('grelbit.wasm', 'The program', progress('program')),
-        fetchBytes('res.vtl', 'The show\'s data', progress('data')),
+        fetchBytes('grelbit.wasm', 'The program', progress('program', $('start').dataset.programBytes)),
+        fetchBytes('res.vtl', 'The show\'s data', progress('data', $('start').dataset.dataBytes)),
         loadScript('grelbit.js'),
       ]);
       if (dataBytes.length === 0) throw new PageError('The show\'s data (res.vtl) is empty: the server sent no bytes of it.');

@@ -28,14 +28,17 @@ attribute vec4 aClip;
 attribute vec4 aColour;
 attribute vec2 aTexCoord;
 attribute float aFogDistance;
+attribute vec4 aLine;
 varying vec4 vColour;
 varying vec2 vTexCoord;
 varying float vFogDistance;
+varying vec4 vLine;
 void main() {
   gl_Position = aClip;
   vColour = aColour;
   vTexCoord = aTexCoord;
   vFogDistance = aFogDistance;
+  vLine = aLine;
 }
 )";
 
@@ -51,9 +54,11 @@ uniform vec3 uBorder;       // GL_CLAMP with linear filtering: texels across, do
 uniform int uFogMode;       // 0 off, 1 linear, 2 exp, 3 exp2
 uniform vec3 uFog;          // density, start, end
 uniform vec3 uFogColour;
+uniform int uCover;         // 1: a line's or point's cover quad
 varying vec4 vColour;
 varying vec2 vTexCoord;
 varying float vFogDistance;
+varying vec4 vLine;         // major, minor distance; length, half width (pixels)
 
 float Inside(float s, float size) {
   float u = clamp(s, 0.0, 1.0) * size;
@@ -61,6 +66,8 @@ float Inside(float s, float size) {
 }
 
 void main() {
+  if (uCover != 0 && (vLine.x < 0.0 || vLine.x >= vLine.z || vLine.y < -vLine.w || vLine.y >= vLine.w))
+    discard;
   vec4 c = vColour;
   if (uTextureMode != 0) {
     vec4 t = texture2D(uTexture, vTexCoord);
@@ -84,7 +91,7 @@ void main() {
 }
 )";
 
-enum Attribute : GLuint { AttribClip = 0, AttribColour, AttribTexCoord, AttribFogDistance };
+enum Attribute : GLuint { AttribClip = 0, AttribColour, AttribTexCoord, AttribFogDistance, AttribLine };
 
 struct Gpu {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
@@ -92,6 +99,7 @@ struct Gpu {
   GLuint program = 0;
   GLuint buffer = 0;
   GLint textureMode = -1, border = -1, fogMode = -1, fog = -1, fogColour = -1, sampler = -1;
+  GLint cover = -1;
   bool multisampled = false;
   unsigned long drawCalls = 0;
 };
@@ -121,6 +129,7 @@ bool SetUp(Gpu& g) {
   emscripten_glBindAttribLocation(g.program, AttribColour, "aColour");
   emscripten_glBindAttribLocation(g.program, AttribTexCoord, "aTexCoord");
   emscripten_glBindAttribLocation(g.program, AttribFogDistance, "aFogDistance");
+  emscripten_glBindAttribLocation(g.program, AttribLine, "aLine");
   emscripten_glLinkProgram(g.program);
   GLint linked = 0;
   emscripten_glGetProgramiv(g.program, GL_LINK_STATUS, &linked);
@@ -132,10 +141,11 @@ bool SetUp(Gpu& g) {
   g.fog = emscripten_glGetUniformLocation(g.program, "uFog");
   g.fogColour = emscripten_glGetUniformLocation(g.program, "uFogColour");
   g.sampler = emscripten_glGetUniformLocation(g.program, "uTexture");
+  g.cover = emscripten_glGetUniformLocation(g.program, "uCover");
   emscripten_glUniform1i(g.sampler, 0);
   emscripten_glGenBuffers(1, &g.buffer);
   emscripten_glBindBuffer(GL_ARRAY_BUFFER, g.buffer);
-  for (GLuint a = AttribClip; a <= AttribFogDistance; ++a) emscripten_glEnableVertexAttribArray(a);
+  for (GLuint a = AttribClip; a <= AttribLine; ++a) emscripten_glEnableVertexAttribArray(a);
   const GLsizei stride = sizeof(ClipVertex);
   emscripten_glVertexAttribPointer(AttribClip, 4, GL_FLOAT, GL_FALSE, stride,
                                    reinterpret_cast<const void*>(offsetof(ClipVertex, clip)));
@@ -146,6 +156,8 @@ bool SetUp(Gpu& g) {
   emscripten_glVertexAttribPointer(
       AttribFogDistance, 1, GL_FLOAT, GL_FALSE, stride,
       reinterpret_cast<const void*>(offsetof(ClipVertex, fogDistance)));
+  emscripten_glVertexAttribPointer(AttribLine, 4, GL_FLOAT, GL_FALSE, stride,
+                                   reinterpret_cast<const void*>(offsetof(ClipVertex, line)));
   // GL's first viewport and scissor box are the drawable's size, as WebGL's are.
   AttribGroups& a = S().attribs;
   const GLint unset[4] = {0, 0, 0, 0};
@@ -179,7 +191,7 @@ bool GpuReady() {
   return true;
 }
 
-void Draw(const std::vector<ClipVertex>& vertices, bool isLineOrPoint) {
+void Draw(const std::vector<ClipVertex>& vertices, bool covers) {
   if (!GpuReady()) return;
   Gpu& g = G();
   const AttribGroups& a = S().attribs;
@@ -215,8 +227,9 @@ void Draw(const std::vector<ClipVertex>& vertices, bool isLineOrPoint) {
   }
   emscripten_glBufferData(GL_ARRAY_BUFFER, long(vertices.size() * sizeof(ClipVertex)),
                           vertices.data(), GL_STREAM_DRAW);
-  // GL culls polygons only; a wide line's triangles face either way.
-  const bool uncull = isLineOrPoint && a.polygon.cull;
+  emscripten_glUniform1i(g.cover, covers ? 1 : 0);
+  // GL culls polygons only; a line's cover quad faces either way.
+  const bool uncull = covers && a.polygon.cull;
   if (uncull) emscripten_glDisable(GL_CULL_FACE);
   emscripten_glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
   if (uncull) emscripten_glEnable(GL_CULL_FACE);

@@ -6,14 +6,21 @@
 //   TRIANGLES (0 1 2); QUADS as (0 1 3) (1 2 3); QUAD_STRIP's quad i as
 //   (2i+2 2i 2i+3) (2i 2i+1 2i+3), the diagonals the reference rasteriser
 //   cuts along (it matters where a quad is not a parallelogram: colours and
-//   texture coordinates interpolate over each triangle); TRIANGLE_STRIP, TRIANGLE_FAN and
-//   POLYGON as GL orders them. The provoking vertex (flat shading) is the last
-//   vertex of each triangle, quad and line segment, the first of a polygon.
-// Lines and points become triangles in window space, WebGL's lines being one
-// pixel: a non-multisampled line of width w covers w pixels across its minor
-// axis (OpenGL 1.1, 3.4.2) and half a pixel more at each end along its major
-// axis; a multisampled one is the w-wide rectangle around the segment; a point
-// of size s is an s x s square.
+//   texture coordinates interpolate over each triangle); TRIANGLE_STRIP,
+//   TRIANGLE_FAN and POLYGON as GL orders them. The provoking vertex (flat
+//   shading) is the last vertex of each triangle, quad and line segment, the
+//   first of a polygon.
+// Lines and points are drawn as the reference rasteriser draws them: in
+// whole pixels, with or without multisampling (WebGL's own lines are one
+// pixel). Without multisampling a line of width w (rounded to whole pixels,
+// at least 1) covers the pixels whose centres lie within w/2 of it across its
+// minor axis (OpenGL 1.1, 3.4.2), from one end to the other along its major
+// axis, so that the segments of a strip meet without drawing their shared
+// pixel twice. Multisampled, it covers the pixels whose first sample point
+// lies in the w-wide rectangle around the segment (w not rounded). A point of
+// size s covers s x s pixels the same ways. Each becomes a quad larger all
+// round than what it covers, and the fragment stage keeps the pixels that
+// pass the test.
 //
 // A display list records the entry points it can hold as commands and replays
 // them through the same functions.
@@ -79,6 +86,7 @@ void ProcessVertices() {
   for (std::size_t k = 0; k < s.vertices.size(); ++k) {
     const ObjectVertex& v = s.vertices[k];
     ClipVertex& o = out[k];
+    o.line[0] = o.line[1] = o.line[2] = o.line[3] = 0.0f;
     const Vec4 eye = Transform(mv, v.position);
     const Vec4 clip = Transform(p, eye);
     o.clip[0] = clip.x, o.clip[1] = clip.y, o.clip[2] = clip.z, o.clip[3] = clip.w;
@@ -160,18 +168,15 @@ void AssembleTriangles(GLenum mode, const std::vector<ClipVertex>& in, bool flat
   }
 }
 
-// A vertex moved by (dx, dy) pixels in window space.
-ClipVertex Offset(const ClipVertex& v, float dx, float dy) {
-  const GLint* viewport = S().attribs.viewport.box;
-  ClipVertex o = v;
-  const float w = v.clip[3];
-  o.clip[0] += dx * 2.0f / float(viewport[2] > 0 ? viewport[2] : 1) * w;
-  o.clip[1] += dy * 2.0f / float(viewport[3] > 0 ? viewport[3] : 1) * w;
-  return o;
+// A width or size as non-antialiased lines and points take it: the nearest
+// whole number of pixels, at least one.
+float Rounded(float width) {
+  const float whole = std::floor(width + 0.5f);
+  return whole < 1.0f ? 1.0f : whole;
 }
 
 ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
-  ClipVertex o;
+  ClipVertex o{};
   for (int c = 0; c < 4; ++c) o.clip[c] = a.clip[c] + (b.clip[c] - a.clip[c]) * t;
   for (int c = 0; c < 4; ++c) o.colour[c] = a.colour[c] + (b.colour[c] - a.colour[c]) * t;
   for (int c = 0; c < 2; ++c) o.texCoord[c] = a.texCoord[c] + (b.texCoord[c] - a.texCoord[c]) * t;
@@ -179,8 +184,48 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
   return o;
 }
 
-// A line segment as two triangles, cut first at the near plane so that its
-// ends have a window position.
+// Multisampled, the reference rasteriser keeps or drops a line's pixel whole,
+// by its first sample point: (0.375, 0.125) from the pixel's top left corner,
+// which is (-0.125, +0.375) from its centre in GL's window coordinates (y up).
+constexpr float FirstSample[2] = {-0.125f, 0.375f};
+
+struct Window {
+  float x, y, z;  // pixels from the framebuffer's corner; normalised depth
+};
+
+Window ToWindow(const ClipVertex& v) {
+  const GLint* viewport = S().attribs.viewport.box;
+  return Window{float(viewport[0]) + (v.clip[0] / v.clip[3] + 1.0f) * 0.5f * float(viewport[2]),
+                float(viewport[1]) + (v.clip[1] / v.clip[3] + 1.0f) * 0.5f * float(viewport[3]),
+                v.clip[2] / v.clip[3]};
+}
+
+// A corner of a cover quad: window position (x, y) at depth z, with the
+// attributes of `attributes` and the coordinates the fragment test takes.
+ClipVertex Corner(const ClipVertex& attributes, float x, float y, float z, float u, float v,
+                  float length, float half) {
+  const GLint* viewport = S().attribs.viewport.box;
+  ClipVertex o = attributes;
+  // w = 1: the quad's attributes interpolate linearly in window space.
+  o.clip[0] = (x - float(viewport[0])) / float(viewport[2] > 0 ? viewport[2] : 1) * 2.0f - 1.0f;
+  o.clip[1] = (y - float(viewport[1])) / float(viewport[3] > 0 ? viewport[3] : 1) * 2.0f - 1.0f;
+  o.clip[2] = z;
+  o.clip[3] = 1.0f;
+  o.line[0] = u, o.line[1] = v, o.line[2] = length, o.line[3] = half;
+  return o;
+}
+
+void Quad(const ClipVertex& c0, const ClipVertex& c1, const ClipVertex& c2, const ClipVertex& c3,
+          std::vector<ClipVertex>& out) {
+  out.push_back(c0), out.push_back(c1), out.push_back(c2);
+  out.push_back(c0), out.push_back(c2), out.push_back(c3);
+}
+
+// A line segment, cut first at the near plane so that its ends have a window
+// position, as a cover quad larger all round than the pixels it may cover;
+// the fragment stage keeps a pixel when its centre lies within distance
+// 0..length of the start along the segment's major axis (its direction when
+// multisampled) and -w/2..w/2 across.
 void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& out) {
   if (flat)
     for (int c = 0; c < 4; ++c) a.colour[c] = b.colour[c];
@@ -188,42 +233,60 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
   if (da < 0.0f && db < 0.0f) return;
   if (da < 0.0f) a = Lerp(a, b, da / (da - db));
   if (db < 0.0f) b = Lerp(b, a, db / (db - da));
-  const GLint* viewport = S().attribs.viewport.box;
-  const float xa = a.clip[0] / a.clip[3] * viewport[2] * 0.5f;
-  const float ya = a.clip[1] / a.clip[3] * viewport[3] * 0.5f;
-  const float xb = b.clip[0] / b.clip[3] * viewport[2] * 0.5f;
-  const float yb = b.clip[1] / b.clip[3] * viewport[3] * 0.5f;
-  const float dx = xb - xa, dy = yb - ya;
-  const float half = S().attribs.lineWidth * 0.5f;
-  float ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (Multisampled() && length > 0.0f) {
-    // A multisampled line is the rectangle around the segment (3.4.4).
-    const float px = -dy / length * half, py = dx / length * half;
-    ax0 = bx0 = -px, ay0 = by0 = -py;
-    ax1 = bx1 = px, ay1 = by1 = py;
-  } else if (std::fabs(dx) >= std::fabs(dy)) {
-    const float extend = dx >= 0.0f ? 0.5f : -0.5f;
-    ax0 = ax1 = -extend, bx0 = bx1 = extend;
-    ay0 = by0 = -half, ay1 = by1 = half;
-  } else {
-    const float extend = dy >= 0.0f ? 0.5f : -0.5f;
-    ay0 = ay1 = -extend, by0 = by1 = extend;
-    ax0 = bx0 = -half, ax1 = bx1 = half;
+  if (a.clip[3] <= 0.0f || b.clip[3] <= 0.0f) return;
+  Window wa = ToWindow(a), wb = ToWindow(b);
+  const float dx = wb.x - wa.x, dy = wb.y - wa.y;
+  if (Multisampled()) {
+    // The w-wide rectangle around the segment, w as given (3.4.4); a pixel is
+    // kept whole when its first sample point is inside.
+    wa.x -= FirstSample[0], wb.x -= FirstSample[0];
+    wa.y -= FirstSample[1], wb.y -= FirstSample[1];
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f)) return;
+    const float ux = dx / length, uy = dy / length;  // along the segment; across it: (-uy, ux)
+    const float half = S().attribs.lineWidth * 0.5f;
+    auto corner = [&](float m, float n) {
+      const float t = m / length;
+      return Corner(Lerp(a, b, t), wa.x + ux * m - uy * n, wa.y + uy * m + ux * n,
+                    wa.z + (wb.z - wa.z) * t, m, n, length, half);
+    };
+    const float edge = half + 1.5f;
+    Quad(corner(-1.5f, -edge), corner(length + 1.5f, -edge), corner(length + 1.5f, edge),
+         corner(-1.5f, edge), out);
+    return;
   }
-  const ClipVertex a0 = Offset(a, ax0, ay0), a1 = Offset(a, ax1, ay1);
-  const ClipVertex b0 = Offset(b, bx0, by0), b1 = Offset(b, bx1, by1);
-  out.push_back(a0), out.push_back(b0), out.push_back(b1);
-  out.push_back(a0), out.push_back(b1), out.push_back(a1);
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  const float major = xMajor ? dx : dy;
+  const float length = std::fabs(major);
+  if (!(length > 0.0f)) return;  // no pixel's diamond is left
+  const float direction = major > 0.0f ? 1.0f : -1.0f;
+  const float slope = (xMajor ? dy : dx) / major;
+  const float half = Rounded(S().attribs.lineWidth) * 0.5f;
+  auto corner = [&](float m, float n) {
+    const float t = m / length;
+    const float alongMajor = (xMajor ? wa.x : wa.y) + direction * m;
+    const float alongMinor = (xMajor ? wa.y : wa.x) + slope * direction * m + n;
+    const ClipVertex attributes = Lerp(a, b, t);
+    return Corner(attributes, xMajor ? alongMajor : alongMinor, xMajor ? alongMinor : alongMajor,
+                  wa.z + (wb.z - wa.z) * t, m, n, length, half);
+  };
+  const float edge = half + 1.0f;
+  Quad(corner(-1.0f, -edge), corner(length + 1.0f, -edge), corner(length + 1.0f, edge),
+       corner(-1.0f, edge), out);
 }
 
+// A point of size s: the s x s pixels around it, by the same test.
 void Point(const ClipVertex& v, std::vector<ClipVertex>& out) {
   if (v.clip[2] + v.clip[3] < 0.0f || v.clip[3] <= 0.0f) return;
-  const float half = S().attribs.pointSize * 0.5f;
-  const ClipVertex a = Offset(v, -half, -half), b = Offset(v, half, -half);
-  const ClipVertex c = Offset(v, half, half), d = Offset(v, -half, half);
-  out.push_back(a), out.push_back(b), out.push_back(c);
-  out.push_back(a), out.push_back(c), out.push_back(d);
+  Window w = ToWindow(v);
+  const bool multisampled = Multisampled();
+  if (multisampled) w.x -= FirstSample[0], w.y -= FirstSample[1];
+  const float half = (multisampled ? S().attribs.pointSize : Rounded(S().attribs.pointSize)) * 0.5f;
+  const float edge = half + 1.0f;
+  auto corner = [&](float dx, float dy) {
+    return Corner(v, w.x + dx, w.y + dy, w.z, dx + half, dy, 2.0f * half, half);
+  };
+  Quad(corner(-edge, -edge), corner(edge, -edge), corner(edge, edge), corner(-edge, edge), out);
 }
 
 void AssembleLines(GLenum mode, const std::vector<ClipVertex>& in, bool flat,

@@ -218,12 +218,15 @@ struct ObjectVertex {
 };
 
 // One vertex as the shaders take it: clip coordinates, colour, texture
-// coordinate and the fog distance.
+// coordinate, the fog distance, and for the cover quads of lines and points
+// the fragment test's coordinates (major and minor distance in pixels, the
+// length and the half width).
 struct ClipVertex {
   float clip[4];
   float colour[4];
   float texCoord[2];
   float fogDistance;
+  float line[4];
 };
 
 // A recorded display-list command: the entry point and its arguments.
@@ -290,8 +293,9 @@ Vec4 LightVertex(const Vec4& eye, const float normal[3]);
 
 // WebGL (gl_web_draw.cpp).
 bool GpuReady();  // sets the layer up in the current context; false without one
-void Draw(const std::vector<ClipVertex>& triangles, bool isLineOrPoint);
-bool Multisampled();  // the current context's framebuffer has samples
+// Triangles; `covers` when they are the cover quads of lines or points.
+void Draw(const std::vector<ClipVertex>& triangles, bool covers);
+bool Multisampled();  // the current framebuffer has samples
 void ApplyServerState();  // pushes the tracked pass-through state to WebGL
 const Texture* BoundTexture();  // the bound texture object, or null
 bool TextureComplete(const Texture& texture);

@@ -216,20 +216,29 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
     return;
   }
   if (!GpuReady() || width == 0 || height == 0) return;
+  const std::size_t a = std::size_t(S().packAlignment);
+  const std::size_t rowBytes = (std::size_t(width) * std::size_t(components) + a - 1) / a * a;
+  auto* out = static_cast<std::uint8_t*>(pixels);
+  if (components == 4 && rowBytes == std::size_t(width) * 4) {
+    // Straight into the caller's rows; BGRA swaps in place.
+    emscripten_glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    if (format == GL_BGRA) {
+      std::uint8_t* end = out + rowBytes * std::size_t(height);
+      for (std::uint8_t* p = out; p < end; p += 4) {
+        const std::uint8_t red = p[0];
+        p[0] = p[2];
+        p[2] = red;
+      }
+    }
+    return;
+  }
   static std::vector<std::uint8_t> rgba;
   rgba.resize(std::size_t(width) * std::size_t(height) * 4);
   emscripten_glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  const std::size_t a = std::size_t(S().packAlignment);
-  const std::size_t rowBytes = (std::size_t(width) * std::size_t(components) + a - 1) / a * a;
   const bool bgr = format == GL_BGR || format == GL_BGRA;
-  auto* out = static_cast<std::uint8_t*>(pixels);
   for (GLsizei row = 0; row < height; ++row) {
     const std::uint8_t* from = rgba.data() + std::size_t(row) * std::size_t(width) * 4;
     std::uint8_t* to = out + std::size_t(row) * rowBytes;
-    if (format == GL_RGBA) {
-      std::memcpy(to, from, std::size_t(width) * 4);
-      continue;
-    }
     for (GLsizei i = 0; i < width; ++i, from += 4, to += components) {
       to[0] = bgr ? from[2] : from[0];
       to[1] = from[1];

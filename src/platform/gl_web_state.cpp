@@ -88,11 +88,11 @@ bool* LayerEnable(GLenum cap) {
 }
 
 void SetCapability(GLenum cap, bool on) {
-  if (bool* flag = ServerEnable(cap)) {
-    *flag = on;
+  if (bool* server = ServerEnable(cap)) {
+    *server = on;
     if (GpuReady()) (on ? emscripten_glEnable : emscripten_glDisable)(cap);
-  } else if (bool* flag = LayerEnable(cap)) {
-    *flag = on;
+  } else if (bool* layer = LayerEnable(cap)) {
+    *layer = on;
   } else if (cap != GL_COLOR_MATERIAL && cap != GL_LINE_SMOOTH && cap != GL_POINT_SMOOTH) {
     SetError(GL_INVALID_ENUM);
   }
@@ -146,8 +146,8 @@ void glDisable(GLenum cap) {
 }
 
 GLboolean glIsEnabled(GLenum cap) {
-  if (bool* flag = ServerEnable(cap)) return *flag ? GL_TRUE : GL_FALSE;
-  if (bool* flag = LayerEnable(cap)) return *flag ? GL_TRUE : GL_FALSE;
+  if (const bool* server = ServerEnable(cap)) return *server ? GL_TRUE : GL_FALSE;
+  if (const bool* layer = LayerEnable(cap)) return *layer ? GL_TRUE : GL_FALSE;
   SetError(GL_INVALID_ENUM);
   return GL_FALSE;
 }

@@ -85,6 +85,4 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made) {
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
 }  // namespace host

@@ -4,9 +4,32 @@
 // is host_posix.cpp, over emscripten's in-memory file system.
 #include "platform/host.h"
 
+#include <emscripten.h>
+
+#include "platform/turn_web.h"
+
 namespace host {
 
+namespace {
+
+double lastTurn = -1.0;  // emscripten_get_now() of the last turn given; -1 before any
+
+}  // namespace
+
+void NoteTurnGiven() { lastTurn = emscripten_get_now(); }
+
+void GiveTurn() {
+  const double now = emscripten_get_now();
+  if (lastTurn < 0.0) lastTurn = now;  // the run has just begun: a click's own time
+  if (now - lastTurn < 50.0) return;
+  emscripten_sleep(0);
+  NoteTurnGiven();
+}
+
 void PrepareProcess(int*, char***) {}
+
+// Each stderr line becomes a line of the browser's console: none is rewritten.
+bool StderrIsTerminal() { return false; }
 
 std::string FindExecutable(const char*) { return ""; }
 

@@ -17,6 +17,10 @@ namespace host {
 
 void PrepareProcess(int*, char***) {}
 
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void GiveTurn() {}
+
 std::string FindExecutable(const char* name) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";

@@ -18,6 +18,9 @@ endif()
 add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp ${system_os_sources})
 target_include_directories(grelbit_system PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads PUBLIC grelbit_stderr_lines)
+if(EMSCRIPTEN)
+  target_link_libraries(grelbit_system PRIVATE grelbit_host)  # the browser's turns
+endif()
 
 add_library(grelbit_system_null STATIC system_messages.cpp system_null.cpp)
 target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -141,8 +141,12 @@ void Translate(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: Post(MsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (detail::FocusActivates()) Post(MsgActivate, 1, 0);
+          break;
         case SDL_WINDOWEVENT_RESTORED: Post(MsgActivate, 1, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (detail::FocusActivates()) Post(MsgActivate, 0, 0);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED: Post(MsgActivate, 0, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED: Post(MsgSysCommand, SysCommandMaximize, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -29,6 +29,9 @@ Uint32 WindowFlags(bool headless);
 // True when the window already covers the whole screen the show may use (a
 // page's canvas): desktop fullscreen then changes nothing.
 bool WindowIsScreen();
+// Whether the keyboard focus makes the window active (MsgActivate). A page
+// stays active while it is shown, focused or not.
+bool FocusActivates();
 // Whether SDL_GL_SetSwapInterval means anything here.
 bool SwapIntervalApplies();
 // After each buffer swap: where the picture is shown only once the program

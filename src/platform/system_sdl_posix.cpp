@@ -51,6 +51,8 @@ Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }
 
 bool WindowIsScreen() { return false; }
 
+bool FocusActivates() { return true; }
+
 bool SwapIntervalApplies() { return true; }
 
 void FrameSwapped() {}

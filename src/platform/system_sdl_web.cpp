@@ -7,7 +7,9 @@
 // page's own (Module.grelbitReport, web/page.js), waited for in the same way.
 #include <emscripten.h>
 
+#include "platform/host.h"
 #include "platform/system_sdl_os.h"
+#include "platform/turn_web.h"
 
 namespace sys::detail {
 
@@ -31,8 +33,6 @@ EM_ASYNC_JS(int, ShowPageDialog, (int critical, const char* text), {
   return 1;
 });
 
-double lastTurn = 0.0;
-
 }  // namespace
 
 void PrepareVideoSystem() {}
@@ -41,7 +41,7 @@ const char* HeadlessVideoDriver() { return nullptr; }
 
 int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window*) {
   const int shown = ShowPageDialog(kind == DialogKind::Critical ? 1 : 0, text);
-  lastTurn = emscripten_get_now();
+  host::NoteTurnGiven();
   return shown;
 }
 
@@ -53,18 +53,18 @@ Uint32 WindowFlags(bool headless) { return headless ? 0 : SDL_WINDOW_ALLOW_HIGHD
 
 bool WindowIsScreen() { return true; }
 
+// A page someone watches while typing elsewhere goes on; a hidden tab goes
+// on too, at the pace of FrameSwapped's timer, so that it is where the music
+// is when it is shown again.
+bool FocusActivates() { return false; }
+
 bool SwapIntervalApplies() { return false; }
 
 void FrameSwapped() {
   WaitForAnimationFrame();
-  lastTurn = emscripten_get_now();
+  host::NoteTurnGiven();
 }
 
-void MessagesPolled() {
-  const double now = emscripten_get_now();
-  if (now - lastTurn < 50.0) return;
-  emscripten_sleep(0);
-  lastTurn = emscripten_get_now();
-}
+void MessagesPolled() { host::GiveTurn(); }
 
 }  // namespace sys::detail

@@ -59,6 +59,8 @@ Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }
 
 bool WindowIsScreen() { return false; }
 
+bool FocusActivates() { return true; }
+
 bool SwapIntervalApplies() { return true; }
 
 void FrameSwapped() {}

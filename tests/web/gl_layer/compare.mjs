@@ -1,6 +1,7 @@
 // Compares the GL layer's pictures in headless Chromium with Mesa's.
 //
-//   node compare.mjs --native DIR --web DIR --out DIR [--threshold DB] [--browser PATH]
+//   node compare.mjs --native DIR --web DIR --out DIR [--threshold DB] [--query 'msaa=4']
+//                    [--browser PATH] [--timeout SECONDS]
 //
 // --native holds <scene>.ppm and queries.txt from the native build
 // (gl_layer_scenes DIR); --web holds index.html, gl_layer_scenes.js and .wasm
@@ -14,7 +15,7 @@
 // the run itself fails.
 
 import { createServer } from 'node:http';
-import { readFileSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, statSync } from 'node:fs';
 import { join, extname } from 'node:path';
 import { deflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
@@ -22,10 +23,10 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 
 function parseArgs(argv) {
-  const args = { threshold: 35, browser: '/usr/bin/chromium', timeout: 180 };
+  const args = { threshold: 35, browser: '/usr/bin/chromium', timeout: 180, query: '' };
   for (let i = 2; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, '');
-    if (!(key in { native: 1, web: 1, out: 1, threshold: 1, browser: 1, timeout: 1 }) || i + 1 >= argv.length)
+    if (!(key in { native: 1, web: 1, out: 1, threshold: 1, browser: 1, timeout: 1, query: 1 }) || i + 1 >= argv.length)
       throw new Error(`unknown or incomplete option ${argv[i]}`);
     args[key] = key === 'threshold' || key === 'timeout' ? Number(argv[i + 1]) : argv[i + 1];
   }
@@ -120,9 +121,10 @@ function difference(a, b) {
 function serve(folder) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = createServer((request, response) => {
-    const name = request.url === '/' ? 'index.html' : decodeURIComponent(request.url.slice(1).split('?')[0]);
+    const path0 = request.url.split('?')[0];
+    const name = path0 === '/' ? 'index.html' : decodeURIComponent(path0.slice(1));
     const path = join(folder, name);
-    if (name.includes('..') || !existsSync(path)) {
+    if (name.includes('..') || !existsSync(path) || !statSync(path).isFile()) {
       response.writeHead(404).end();
       return;
     }
@@ -145,7 +147,7 @@ async function webFrames(args) {
     const consoleLines = [];
     page.on('console', (message) => consoleLines.push(message.text()));
     page.on('pageerror', (error) => consoleLines.push(String(error)));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(`http://127.0.0.1:${server.address().port}/${args.query ? '?' + args.query : ''}`);
     await page.waitForFunction(() => window.glLayer && window.glLayer.done, null, { timeout: args.timeout * 1000 });
     const result = await page.evaluate(() => window.glLayer);
     if (result.error) throw new Error(`${result.error}\n${consoleLines.join('\n')}`);

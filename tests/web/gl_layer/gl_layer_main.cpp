@@ -1,11 +1,13 @@
 // Draws every scene of gl_scenes.cpp at Width x Height and hands the pictures
 // on: natively (SDL2 window, Mesa) as PPM files in the folder given as the
-// argument; in the browser (a WebGL context on #canvas, the GL layer) to the
+// argument, multisampled when a sample count follows; in the browser (?msaa=N
+// in the address multisamples) (a WebGL context on #canvas, the GL layer) to the
 // page, as window.glLayer.frames[] = {name, width, height, rgba (bottom row
 // first)}, then window.glLayer.done = true. The query report goes to stdout
 // natively and to window.glLayer.queries in the browser.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,7 @@ int main() {
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.alpha = false;
   attributes.depth = true;
-  attributes.antialias = false;
+  attributes.antialias = EM_ASM_INT({ return Number(new URLSearchParams(location.search).get('msaa')) > 0; });
   attributes.preserveDrawingBuffer = true;
   attributes.majorVersion = 1;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
@@ -80,17 +82,19 @@ int main() {
 #else
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gl_layer_scenes OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: gl_layer_scenes OUTPUT_FOLDER [SAMPLES]\n");
     return 2;
   }
+  const int samples = argc == 3 ? std::atoi(argv[2]) : 0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "gl_layer_scenes: %s\n", SDL_GetError());
     return 1;
   }
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
   SDL_Window* window = SDL_CreateWindow("gl_layer_scenes", 0, 0, Width, Height, SDL_WINDOW_OPENGL);
   SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
   if (context == nullptr) {

@@ -509,6 +509,7 @@ const Scene Scenes[] = {
     {"quad_strips", QuadStrips},
     {"lines_1px", [] { WideLines(1.0f); }},
     {"lines_3px", [] { WideLines(3.0f); }},
+    {"lines_2.25px", [] { WideLines(2.25f); }},  // the weight at 1080 lines: drawn 2 wide
     {"scissor_attribs", ScissorAndAttribs},
     {"matrices", Matrices},
 };
@@ -583,6 +584,24 @@ std::string QueryReport() {
   std::snprintf(line, sizeof line, "scissor after pop: %d, %d %d %d %d\n",
                 glIsEnabled(GL_SCISSOR_TEST), box[0], box[1], box[2], box[3]);
   report += line;
+  // Read-back in each layout the show's capture asks for, packed and aligned.
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const GLenum formats[3] = {GL_RGB, GL_RGBA, GL_BGRA};
+  for (GLenum format : formats)
+    for (GLint alignment : {1, 4, 8}) {
+      unsigned char pixels[3 * 8 * 4 + 16];
+      std::memset(pixels, 7, sizeof pixels);
+      glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+      glReadPixels(2, 3, 5, 3, format, GL_UNSIGNED_BYTE, pixels);
+      unsigned hash = 0;
+      for (unsigned char byte : pixels) hash = hash * 31u + byte;
+      std::snprintf(line, sizeof line, "read-back %#x at alignment %d: %02x %02x %02x, hash %08x\n",
+                    format, alignment, pixels[0], pixels[1], pixels[2], hash);
+      report += line;
+    }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPopMatrix();  // one too many
   const GLenum first = glGetError();
   const GLenum second = glGetError();

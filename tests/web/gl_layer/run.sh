@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The GL layer against Mesa: draws the scenes of gl_scenes.cpp natively (under
 # Xvfb) and in headless Chromium (em++ against src/platform/gl_web*.cpp), then
-# compares them (compare.mjs). Usage:
-#   bash tests/web/gl_layer/run.sh [BUILD_DIR] [THRESHOLD_DB]
-# BUILD_DIR (default build-gl-layer) receives both builds and, in out/, the
-# pictures (<scene>.native.png, .web.png, .diff.png). Needs g++, SDL2, Mesa,
+# compares them (compare.mjs), single-sampled and with 4 samples per pixel.
+# Usage:
+#   bash tests/web/gl_layer/run.sh [BUILD_DIR] [THRESHOLD_DB] [THRESHOLD_4_SAMPLES_DB]
+# BUILD_DIR (default build-gl-layer) receives both builds and, in out/ and
+# out-msaa4/, the pictures (<scene>.native.png, .web.png, .diff.png). The
+# thresholds (PSNR after a 3x3 average) are 35 dB and 30 dB: with samples,
+# polygon edges resolve a little differently in the two rasterisers. Needs g++, SDL2, Mesa,
 # xvfb-run, emscripten, node with npm, and Debian's chromium
-# (scripts/deps.sh --web installs them). Exit status: compare.mjs's.
+# (scripts/deps.sh --web installs them). Exit status: the worse of the two
+# compare.mjs runs (0 all reach their threshold, 1 some do not, 2 a run failed).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 build="$(realpath -m "${1:-$root/build-gl-layer}")"
 threshold="${2:-35}"
-mkdir -p "$build/native" "$build/web" "$build/out"
+threshold4="${3:-30}"
+mkdir -p "$build/native" "$build/native-msaa4" "$build/web" "$build/out" "$build/out-msaa4"
 
 echo "native build"
 g++ -std=c++17 -O2 -Wall -Wextra -I"$root/src" $(sdl2-config --cflags) \
@@ -20,6 +25,8 @@ g++ -std=c++17 -O2 -Wall -Wextra -I"$root/src" $(sdl2-config --cflags) \
   $(sdl2-config --libs) -lGL -lGLU
 xvfb-run -a -s '-screen 0 1024x768x24' "$build/gl_layer_scenes" "$build/native" \
   > "$build/native/queries.txt"
+xvfb-run -a -s '-screen 0 1024x768x24' "$build/gl_layer_scenes" "$build/native-msaa4" 4 \
+  > "$build/native-msaa4/queries.txt"
 
 echo "web build"
 export NODE_PATH=/usr/share/nodejs
@@ -35,5 +42,11 @@ if [ ! -d "$build/node/node_modules/playwright-core" ]; then
     --silent playwright-core@1.66.1
 fi
 cp "$here/compare.mjs" "$build/node/compare.mjs"
+status=0
+echo "single-sampled"
 node "$build/node/compare.mjs" --native "$build/native" --web "$build/web" --out "$build/out" \
-  --threshold "$threshold"
+  --threshold "$threshold" || status=$?
+echo "4 samples per pixel"
+node "$build/node/compare.mjs" --native "$build/native-msaa4" --web "$build/web" \
+  --out "$build/out-msaa4" --threshold "$threshold4" --query msaa=4 || { s=$?; [ "$status" -ge "$s" ] || status=$s; }
+exit "$status"
