@@ -162,6 +162,8 @@ test('?start=40:0 begins at 40:0', { skip, timeout: lib.seconds(600) }, async (t
     const ahead = lib.songTime(song, later) - s0;
     t.diagnostic(`first position ${first.order}:${first.row}, ${later.order}:${later.row} ${wall.toFixed(2)} s later ` +
       `(${ahead.toFixed(2)} s past 40:0 in the native song, at ${s0.toFixed(2)} s)`);
+    const said = (await lib.pageState(session.page)).stderr.find((l) => /started at /.test(l));
+    if (said) t.diagnostic(said.trim());
     assert.ok(key(first) >= key({ order: 40, row: 0 }) && lib.songTime(song, first) - s0 < 0.5,
       `began at ${first.order}:${first.row}`);
     assert.ok(Math.abs(ahead - wall) < 0.75,
