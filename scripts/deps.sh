@@ -4,6 +4,7 @@
 #   scripts/deps.sh --test   also what the tests, benchmarks and fuzzing need
 #   scripts/deps.sh --windows  also what the Windows build and its tests need
 #   scripts/deps.sh --package  also what making and checking the .deb needs
+#   scripts/deps.sh --web    also what the web build and its browser tests need
 set -euo pipefail
 
 play_packages=(
@@ -35,11 +36,25 @@ windows_packages=(
   wine wine64 xvfb xauth xdotool x11-utils xfonts-base imagemagick sox icoutils
 )
 
+# The web build (scripts/web.sh): emscripten and what building the libraries
+# from Debian's sources needs; Debian's browsers and node for the tests
+# (playwright-core comes from npm and drives /usr/bin/chromium).
+web_packages=(
+  emscripten nodejs dpkg-dev python3
+  chromium firefox-esr fonts-dejavu-core xvfb xauth imagemagick
+)
+# Firefox in the browser tests plays into a PulseAudio null sink: without a
+# sound device its audio clock, and the show with it, stands still.
+web_packages+=(pulseaudio)
+# A node that comes with its own npm (not Debian's) conflicts with Debian's.
+if ! command -v npm >/dev/null; then web_packages+=(npm); fi
+
 packages=("${play_packages[@]}")
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;
   --package) packages+=("${package_packages[@]}") ;;
+  --web) packages+=("${web_packages[@]}") ;;
 esac
 
 missing=()

@@ -13,4 +13,4 @@ add_library(grelbit_core STATIC ${CMAKE_CURRENT_LIST_DIR}/engine.cpp ${CMAKE_CUR
 target_include_directories(grelbit_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_core PUBLIC grelbit_display grelbit_frame_timer grelbit_demo
   grelbit_music grelbit_texture grelbit_audio grelbit_report PkgConfig::GL PkgConfig::GLU
-  grelbit_system_backend)
+  grelbit_system_backend grelbit_host)

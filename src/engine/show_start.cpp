@@ -9,6 +9,7 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_offline.h"
 #include "platform/gl_api.h"
+#include "platform/host.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -153,6 +154,8 @@ bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator
     // As the show's frame does. Unfinished, the renderer piles the replayed
     // frames into one ever larger batch, which costs three times as long.
     glFinish();
+    // A late start runs through thousands of frames: a page must not freeze.
+    host::GiveTurn();
     result->lastPosition = heard;
     const std::uint32_t share = AudioFramesForVideoFrame(rate, numerator, denominator, frame);
     if (!cursor->Advance(share)) {

@@ -26,7 +26,10 @@
 
 namespace {
 
-constexpr std::uint16_t kDeviceBufferFrames = 1024;  // 23 ms at 44.1 kHz
+#ifndef GRELBIT_AUDIO_DEVICE_FRAMES
+#define GRELBIT_AUDIO_DEVICE_FRAMES 1024  // 23 ms at 44.1 kHz
+#endif
+constexpr std::uint16_t kDeviceBufferFrames = GRELBIT_AUDIO_DEVICE_FRAMES;
 constexpr std::uint32_t kMinRate = 8000;
 constexpr std::uint32_t kMaxRate = 192000;
 

@@ -13,8 +13,12 @@
 #define GRELBIT_GL_API_MACROS
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include "platform/gl_web.h"  // the GL 1.1 layer over WebGL
+#else
 #include <GL/gl.h>
 #include <GL/glu.h>
+#endif
 
 #ifdef GRELBIT_GL_API_MACROS
 #undef APIENTRY

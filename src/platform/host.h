@@ -56,6 +56,12 @@ bool Rename(const std::string& from, const std::string& to);
 // rewritten in place; false for a file or a pipe.
 bool StderrIsTerminal();
 
+// Lets the program's surroundings run during a long stretch of work: in a
+// web page the browser gets its turn (its events, its sound, its painting)
+// once the program has held it for about 50 ms. Elsewhere nothing happens:
+// the system shares the processor by itself.
+void GiveTurn();
+
 // From now on, a child that stops reading our pipe makes Write fail instead
 // of ending this process (SIGPIPE on POSIX systems).
 void SurviveBrokenPipes();

@@ -1,3 +1,5 @@
+// The file system part of platform/host.h on POSIX systems (also the web
+// build's, over its in-memory file system); processes are in process_posix.cpp.
 #include "platform/host.h"
 
 #include <dirent.h>
@@ -5,12 +7,9 @@
 #include <ftw.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,24 +27,6 @@ bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) =
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
-
-std::string FindExecutable(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return "";
-  const std::string list = path;
-  std::size_t begin = 0;
-  while (begin <= list.size()) {
-    std::size_t end = list.find(':', begin);
-    if (end == std::string::npos) end = list.size();
-    const std::string dir = list.substr(begin, end - begin);
-    if (!dir.empty()) {
-      const std::string candidate = dir + "/" + name;
-      if (access(candidate.c_str(), X_OK) == 0 && !IsDirectory(candidate)) return candidate;
-    }
-    begin = end + 1;
-  }
-  return "";
-}
 
 PathKind KindOfPath(const std::string& path) {
   struct stat info;
@@ -103,97 +84,5 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made) {
 }
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
-
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-void SurviveBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
-
-struct ChildProcess::Handles {
-  pid_t pid = -1;
-  int input = -1;
-};
-
-ChildProcess::~ChildProcess() {
-  Wait();
-  delete handles_;
-}
-
-bool ChildProcess::Start(const std::vector<std::string>& args, bool pipeInput) {
-  if (handles_ != nullptr || args.empty()) return false;
-  int fds[2] = {-1, -1};
-  if (pipeInput && pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    if (pipeInput) {
-      close(fds[0]);
-      close(fds[1]);
-    }
-    return false;
-  }
-  if (pid == 0) {
-    // The show takes SIGINT and SIGTERM on a thread of its own and blocks
-    // them elsewhere; the child must get them as usual.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (pipeInput) {
-      dup2(fds[0], STDIN_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      if (null >= 0) dup2(null, STDIN_FILENO);
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  handles_ = new Handles;
-  handles_->pid = pid;
-  if (pipeInput) {
-    close(fds[0]);
-    handles_->input = fds[1];
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-  }
-  return true;
-}
-
-// Goes on after a signal interrupted a write (the system layer catches
-// SIGTERM without restarting system calls).
-bool ChildProcess::Write(const void* bytes, std::size_t count) {
-  if (handles_ == nullptr || handles_->input < 0) return false;
-  const auto* at = static_cast<const std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t written = write(handles_->input, at, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    at += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-void ChildProcess::CloseInput() {
-  if (handles_ != nullptr && handles_->input >= 0) {
-    close(handles_->input);
-    handles_->input = -1;
-  }
-}
-
-int ChildProcess::Wait() {
-  if (handles_ == nullptr || handles_->pid < 0) return -1;
-  CloseInput();
-  int status = 0;
-  pid_t got;
-  while ((got = waitpid(handles_->pid, &status, 0)) < 0 && errno == EINTR) {
-  }
-  handles_->pid = -1;
-  if (got < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace host

@@ -277,6 +277,8 @@ bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 void SurviveBrokenPipes() {}
 
+void GiveTurn() {}
+
 struct ChildProcess::Handles {
   HANDLE process = nullptr;
   HANDLE input = nullptr;

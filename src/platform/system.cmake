@@ -10,12 +10,17 @@ target_link_libraries(grelbit_stderr_lines PUBLIC Threads::Threads)
 
 if(WIN32)
   set(system_os_sources system_sdl_win32.cpp interrupt_watch_win32.cpp report_dialog_win32.cpp)
+elseif(EMSCRIPTEN)
+  set(system_os_sources system_sdl_web.cpp interrupt_watch_web.cpp)
 else()
   set(system_os_sources system_sdl_posix.cpp interrupt_watch_posix.cpp)
 endif()
 add_library(grelbit_system STATIC system_messages.cpp system_sdl.cpp ${system_os_sources})
 target_include_directories(grelbit_system PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(grelbit_system PRIVATE PkgConfig::SDL2 Threads::Threads PUBLIC grelbit_stderr_lines)
+if(EMSCRIPTEN)
+  target_link_libraries(grelbit_system PRIVATE grelbit_host)  # the browser's turns
+endif()
 
 add_library(grelbit_system_null STATIC system_messages.cpp system_null.cpp)
 target_include_directories(grelbit_system_null PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -33,6 +38,8 @@ target_link_libraries(grelbit_system_backend INTERFACE
 # the tools; no SDL.
 if(WIN32)
   add_library(grelbit_host STATIC host_win32.cpp process_win32.cpp)
+elseif(EMSCRIPTEN)
+  add_library(grelbit_host STATIC host_posix.cpp host_web.cpp)
 else()
   add_library(grelbit_host STATIC host_posix.cpp process_posix.cpp)
 endif()

@@ -141,12 +141,19 @@ void Translate(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: Post(MsgClose, 0, 0); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (detail::FocusActivates()) Post(MsgActivate, 1, 0);
+          break;
         case SDL_WINDOWEVENT_RESTORED: Post(MsgActivate, 1, 0); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (detail::FocusActivates()) Post(MsgActivate, 0, 0);
+          break;
         case SDL_WINDOWEVENT_MINIMIZED: Post(MsgActivate, 0, 0); break;
         case SDL_WINDOWEVENT_MAXIMIZED: Post(MsgSysCommand, SysCommandMaximize, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          Post(MsgSize, 0, SizeParam(event.window.data1, event.window.data2));
+          // The size the window is made with comes with the GL context
+          // (SetWindowMode); a page's canvas reports its own size at once,
+          // before there is anything to draw with.
+          if (B().context != nullptr) Post(MsgSize, 0, SizeParam(event.window.data1, event.window.data2));
           break;
         default: break;
       }
@@ -172,6 +179,8 @@ bool PumpEvents(bool wait) {
   if (wait) {
     if (SDL_WaitEvent(&event) == 0) return false;
     Translate(event);
+  } else {
+    detail::MessagesPolled();
   }
   while (SDL_PollEvent(&event) != 0) Translate(event);
   return true;
@@ -257,7 +266,7 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
   for (int samples : MultisampleCandidates(b.multisampleRequest)) {
     SetMultisampleAttributes(samples);
     sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
-                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | detail::WindowFlags(b.preferHeadless));
     if (sdl != nullptr) break;
   }
   if (sdl == nullptr) {
@@ -341,6 +350,10 @@ void RestoreDisplayMode(WindowHandle window) {
 
 int EnterDesktopFullscreen(WindowHandle window) {
   if (!Alive(window)) return -1;
+  if (detail::WindowIsScreen()) {
+    window->desktop = true;
+    return 0;
+  }
   SDL_Rect screen{};
   const int display = SDL_GetWindowDisplayIndex(window->sdl);
   if (display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return -1;
@@ -376,7 +389,9 @@ ContextResult CreateGLContext(WindowHandle window, int colourBits, int depthBits
   if (SDL_GL_MakeCurrent(window->sdl, context) != 0) return ContextResult::NotCurrent;
   // The show's time comes from the clock, so waiting for the refresh only
   // removes tearing; adaptive waiting lets a late frame through at once.
-  if (!b.vsync) {
+  if (!detail::SwapIntervalApplies()) {
+    // The browser shows each frame at its own refresh.
+  } else if (!b.vsync) {
     SDL_GL_SetSwapInterval(0);
   } else if (SDL_GL_SetSwapInterval(-1) != 0) {
     SDL_GL_SetSwapInterval(1);
@@ -433,6 +448,7 @@ bool HasGLContext() { return B().context != nullptr; }
 void SwapBuffers(WindowHandle window) {
   if (window != nullptr && window == &B().main && B().windowMade && B().context != nullptr) {
     SDL_GL_SwapWindow(window->sdl);
+    detail::FrameSwapped();
   }
 }
 

@@ -47,4 +47,16 @@ int ShowSystemReportDialog(DialogKind, const char*, SDL_Window*) { return -1; }
 
 bool WindowIconFromExecutable() { return false; }
 
+Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
+bool WindowIsScreen() { return false; }
+
+bool FocusActivates() { return true; }
+
+bool SwapIntervalApplies() { return true; }
+
+void FrameSwapped() {}
+
+void MessagesPolled() {}
+
 }  // namespace sys::detail

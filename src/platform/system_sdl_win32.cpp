@@ -55,4 +55,16 @@ int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window* owner)
 
 bool WindowIconFromExecutable() { return HasIconResource(); }
 
+Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }
+
+bool WindowIsScreen() { return false; }
+
+bool FocusActivates() { return true; }
+
+bool SwapIntervalApplies() { return true; }
+
+void FrameSwapped() {}
+
+void MessagesPolled() {}
+
 }  // namespace sys::detail
