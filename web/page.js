@@ -179,6 +179,7 @@
 
   // --- The program -----------------------------------------------------------
   function startProgram(options) {
+    instance = null;
     reportShown = '';
     page.exitStatus = null;
     analyser = null;
@@ -188,7 +189,9 @@
       print: (line) => console.log(line),
       printErr: (line) => { page.stderr.push(line); console.warn(line); },
       onExit: (status) => ended(status, options),
-      onAbort: (what) => fail(`The show stopped unexpectedly (${what}). Reload the page to try again.`),
+      onAbort: (what) => fail(instance
+        ? `The show stopped unexpectedly (${what}). Reload the page to try again.`
+        : `The program (grelbit.wasm) could not start: ${what}. The file may be damaged on the server.`),
       grelbitReport: (critical, text) => showReport(critical, text),
     };
     return window.createGrelbit(module).then((made) => {
@@ -352,6 +355,10 @@
         loadScript('grelbit.js'),
       ]);
       if (dataBytes.length === 0) throw new PageError('The show\'s data (res.vtl) is empty: the server sent no bytes of it.');
+      const magic = [0x00, 0x61, 0x73, 0x6d];  // "\0asm"
+      if (programBytes.length < 8 || magic.some((byte, at) => programBytes[at] !== byte)) {
+        throw new PageError('The program (grelbit.wasm) is damaged: what the server sent is not WebAssembly.');
+      }
     } catch (error) {
       fail(error instanceof PageError ? error.message : `The page could not start: ${error}.`);
       return;
