@@ -36,13 +36,57 @@ function(grelbit_pack_show_data)
   endif()
 endfunction()
 
+# The environment of every test process. In a sanitizer build the leak check
+# at exit must see system libraries for what they are:
+# - keep_modules (preloaded, tests/support) makes dlclose do nothing. SDL
+#   unloads the GL driver and D-Bus before the check, and blocks those
+#   libraries keep for the life of the process would then come from an
+#   "<unknown module>" that no suppression can name;
+# - lsan.supp names those libraries, and nothing of ours, so a leak in our
+#   code still fails the test;
+# - the symbolizer is the one found at configure time, so that a report
+#   names its functions whatever PATH the test runs with.
+#   grelbit_test_environment(<out-var>)
+function(grelbit_test_environment out)
+  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+  if(GRELBIT_SANITIZE)
+    list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:keep_modules>"
+                            "ASAN_SYMBOLIZER_PATH=${GRELBIT_SYMBOLIZER}")
+  endif()
+  set(${out} "${environment}" PARENT_SCOPE)
+endfunction()
+
 # A GoogleTest executable from SOURCES linked with LIBS, registered with CTest.
 #   grelbit_add_gtest(<name> SOURCES ... LIBS ...)
 function(grelbit_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  grelbit_test_environment(environment)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit ENVIRONMENT "${environment}")
+  if(GRELBIT_SANITIZE)
+    add_dependencies(${name} keep_modules)
+  endif()
+endfunction()
+
+# A test program that opens a window or a GL context, run under an X server of
+# its own (SDL_VIDEODRIVER=x11, so that a missing server fails loudly instead
+# of falling back to another driver).
+#   grelbit_add_xvfb_test(<test-name> TARGET <executable target> [TIMEOUT <s>] [ENVIRONMENT <VAR=value>...])
+function(grelbit_add_xvfb_test name)
+  cmake_parse_arguments(ARG "" "TARGET;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  grelbit_test_environment(environment)
+  add_test(NAME ${name}
+    COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset"
+            ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=x11 ${ARG_ENVIRONMENT} $<TARGET_FILE:${ARG_TARGET}>)
+  set_tests_properties(${name} PROPERTIES LABELS "xvfb" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "${environment}")
+  if(GRELBIT_SANITIZE)
+    add_dependencies(${ARG_TARGET} keep_modules)
+  endif()
 endfunction()
 
 # A libFuzzer target; CTest runs it briefly on its seed corpus as a smoke test.

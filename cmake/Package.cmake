@@ -8,7 +8,9 @@ set(CPACK_PACKAGE_VENDOR "The Grelbit developers")
 set(CPACK_PACKAGE_CONTACT "The Grelbit developers <grelbit@vantorel.net>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual demo with tracker music and 3D scenes")
-set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_SOURCE_DIR}/packaging/description.txt)
+# The text itself, not the file's name: CPack escapes a description file's
+# characters for XML ("music's" would read "music&apos;s" in apt show).
+file(READ ${CMAKE_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_FILE_NAME grelbit-${PROJECT_VERSION}-Linux)
 set(CPACK_GENERATOR DEB TGZ)

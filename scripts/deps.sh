@@ -14,8 +14,10 @@ play_packages=(
 )
 # xfonts-base: SDL's X11 message boxes draw with the X core fonts; without
 # them no dialog appears at all (Xvfb only recommends the package).
+# llvm-14: llvm-symbolizer, so that the sanitizer build's reports name their
+# functions (clang only recommends it).
 test_packages=(
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14
   libgtest-dev libgmock-dev libbenchmark-dev
   xdotool x11-utils xfonts-base imagemagick sox openmpt123
   libphysfs-dev lib3ds-dev libassimp-dev

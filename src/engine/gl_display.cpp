@@ -2,6 +2,7 @@
 
 #include "platform/gl_api.h"
 #include "services/report.h"
+#include "services/shell_state.h"
 
 void SetPerspectiveProjection(int width, int height) {
   glMatrixMode(GL_PROJECTION);
@@ -71,7 +72,9 @@ ResultCode GLDisplay::Open(sys::WindowHandle window_, int width_, int height_, i
 
   pixelFormat = sys::DescribeGLContext();
   colourBits = pixelFormat.colourBits;
-  if (pixelFormat.generic) {
+  // An offline capture draws at its own pace, whatever the driver: the
+  // warnings about the display's speed are for a show played in real time.
+  if (pixelFormat.generic && !Shell().offline) {
     if (pixelFormat.accelerated) {
       ReportError("OpenGL MCD detected!\n\nThis kind of driver has sometimes incompability issues.",
                   Warning, "OpenGL", 81);

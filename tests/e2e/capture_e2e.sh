@@ -56,7 +56,8 @@ video)
   codecs=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$WORK/show.mp4" | tr '\n' ' ')
   [ "$codecs" = "h264 aac " ] || fail "streams: $codecs"
   grep -q "capture: written to $WORK/show.mp4" "$WORK/stderr" || fail "does not say where the video is"
-  grep -q "No hardware acceleration detected!" "$WORK/stderr" || fail "the software-renderer warning is not printed"
+  # The display's speed does not matter offline: no warning about the renderer.
+  grep -q "No hardware acceleration detected!" "$WORK/stderr" && fail "a capture warns about the software renderer"
   grep -q "^grelbit: frames 13[234]; render ms min" "$WORK/stderr" || fail "no frame statistics"
   ls "$WORK" | grep -q "show.mp4\." && fail "temporary files left behind"
   # 60000/1001 fps: the same song, more frames.
@@ -115,16 +116,16 @@ unwritable)
     capture stderr5 -capture "$WORK/out/$name"
     [ $? = 1 ] || fail "-capture $name accepted"
     grep -q "grelbit: -capture $WORK/out/$name: .*; use .mp4" "$WORK/stderr5" || fail "no cause given for $name"
-    ! grep -q "capture: frame\|File: OpenGL, line #77" "$WORK/stderr5" || fail "the show started for $name"
+    ! grep -q "capture: frame" "$WORK/stderr5" || fail "the show started for $name"
     [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
   done
   # Interrupted by SIGTERM: a failure with the signal's status, no video.
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
      -fps 1000 2>"$WORK/stderr4") &
   pid=$!
-  # Into a file the capture reports progress only per tenth of the song; the
-  # software-renderer warning says that the display is open and frames follow.
-  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr4" 2>/dev/null && break; sleep 0.05; done
+  # Into a file the capture reports progress per tenth of the song: the first
+  # line says that frames are being written.
+  for _ in $(seq 1200); do grep -q "capture: frame" "$WORK/stderr4" 2>/dev/null && break; sleep 0.05; done
   kill -TERM $pid
   wait $pid
   status=$?

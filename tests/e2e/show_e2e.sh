@@ -247,11 +247,20 @@ desktop)
   main=$(wait_window "Vantorel Grelbit" 60) || fail "no main window"
   dismiss_warning
   lit() { set -- $1; [ $(( $1 + $2 + $3 )) -gt 20 ]; }
-  deadline=$(( $(date +%s) + 60 ))
-  # Every probe reads the one picture in which the centre was lit: on a busy
-  # machine a picture per probe could take longer than the logo stays.
-  until snap_screen && px=$(shot_pixel 640 360) && lit "$px"; do
-    [ "$(date +%s)" -ge "$deadline" ] && fail "the picture's centre stays dark ($px)"
+  # The logo fades in over its first seconds: wait for a picture in which
+  # every probe inside it is lit, then read the bars from that same picture
+  # (on a busy machine a picture per probe could take longer than the logo stays).
+  inside_probes=("640 360" "190 360" "1090 360" "640 30" "640 690" "300 200")
+  all_lit() {
+    local probe
+    for probe in "${inside_probes[@]}"; do
+      px=$(shot_pixel $probe)
+      lit "$px" || { dark_probe=$probe; return 1; }
+    done
+  }
+  deadline=$(( $(date +%s) + 90 )) dark_probe="640 360" px="no picture"
+  until snap_screen && all_lit; do
+    [ "$(date +%s)" -ge "$deadline" ] && fail "the picture at ($dark_probe) stays $px: not lit by the logo"
     sleep 0.2
   done
   size=$(xwininfo -id "$main" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
@@ -259,10 +268,6 @@ desktop)
   for probe in "2 360" "159 100" "159 620" "1120 360" "1277 700" "80 10"; do
     px=$(shot_pixel $probe)
     near "$px" 0 0 0 || fail "the bar at ($probe) is $px, not black"
-  done
-  for probe in "190 360" "1090 360" "640 30" "640 690" "300 200"; do
-    px=$(shot_pixel $probe)
-    lit "$px" || fail "the picture at ($probe) is $px: not lit by the logo"
   done
   xdotool key --window "$main" Escape
   wait_exit 20

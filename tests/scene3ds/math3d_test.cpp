@@ -154,6 +154,46 @@ TEST(Quaternion, SlerpOfOppositeQuaternions) {
   }
 }
 
+// b on the other hemisphere from a (their dot product negative): the
+// shortest slerp flips b's weight and so travels from a to -b, the same
+// rotation as b, by the shorter arc. a turns 0.2 about y and -b turns 1.4:
+// c = cos 0.6, theta = 0.6, phi = (0.6 + spin 3.14159265359) t, and the
+// result is the unit quaternion of a turn by 0.2 + 2 phi, whose derivative
+// in t is (0.6 + spin 3.14159265359) (-sin, 0, cos, 0) of half that angle.
+TEST(Quaternion, ShortestSlerpAcrossHemispheres) {
+  const float kPi = 3.14159265359f;
+  const Quaternion a{std::cos(0.1f), 0, std::sin(0.1f), 0};
+  const Quaternion b{-std::cos(0.7f), 0, -std::sin(0.7f), 0};
+  ASSERT_LT(QuaternionDot(&a, &b), 0.0f);
+  for (float spin : {0.0f, 1.0f}) {
+    const float rate = 0.6f + spin * kPi;
+    for (float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+      Quaternion out;
+      QuaternionSlerpShortest(&a, &b, spin, t, &out);
+      const float half = 0.1f + rate * t;
+      ExpectQuat(out, std::cos(half), 0, std::sin(half), 0, 1e-5f);
+      EXPECT_NEAR(out.w * out.w + out.x * out.x + out.y * out.y + out.z * out.z, 1.0f, 1e-5f)
+          << "spin " << spin << " t " << t;
+      // The direction of travel: a central difference against the derivative.
+      const float h = 1e-3f;
+      Quaternion before, after;
+      QuaternionSlerpShortest(&a, &b, spin, t - h, &before);
+      QuaternionSlerpShortest(&a, &b, spin, t + h, &after);
+      EXPECT_NEAR((after.w - before.w) / (2 * h), -rate * std::sin(half), 2e-2f * rate)
+          << "spin " << spin << " t " << t;
+      EXPECT_NEAR((after.y - before.y) / (2 * h), rate * std::cos(half), 2e-2f * rate)
+          << "spin " << spin << " t " << t;
+    }
+  }
+  // Without the shorter-arc test the same pair takes the long way: at the
+  // midpoint the weights are sin(acos c / 2) / sin(acos c) each, c = -cos 0.6.
+  Quaternion out;
+  QuaternionSlerpSpin(&a, &b, 0, 0.5f, &out);
+  const double theta = std::acos(-std::cos(0.6));
+  const float weight = static_cast<float>(std::sin(theta / 2) / std::sin(theta));
+  ExpectQuat(out, weight * (a.w + b.w), 0, weight * (a.y + b.y), 0, 1e-5f);
+}
+
 TEST(Quaternion, SlerpEndsAndMidpoint) {
   Quaternion a, b, out;
   QuaternionFromAngleAxis(0.2f, 0, 1, 0, &a);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "scene3ds/track_setup.h"
 
@@ -78,6 +79,39 @@ TEST(SetupSplineTrack, InteriorKeys) {
     SetupSplineTrack(track.get());
     EXPECT_FLOAT_EQ(KeyAt(track.get(), 1)->inTangent[0], c.in) << c.what;
     EXPECT_FLOAT_EQ(KeyAt(track.get(), 1)->outTangent[0], c.out) << c.what;
+  }
+}
+
+// Tension, continuity and bias of an interior key, worked out by hand from
+// the Kochanek-Bartels coefficients. Keys at frames 0, 10, 30 (dp = 10,
+// dn = 20: A = 2/3, B = 4/3) with values 0, 10, 40 (steps 10 and 30):
+//   A' = A + |c| - |c| A, B' likewise, T = (1 - tension) / 2,
+//   k1 = T (1-c)(1+b) A', k2 = T (1+c)(1-b) A', k3 = T (1+c)(1+b) B', k4 = T (1-c)(1-b) B',
+//   in = 10 k1 + 30 k2, out = 10 k3 + 30 k4.
+TEST(SetupSplineTrack, TensionContinuityAndBiasOfAnInteriorKey) {
+  struct Case {
+    float tension, continuity, bias;
+    float in, out;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 40.0f / 3, 80.0f / 3},   // k1 = k2 = 1/3, k3 = k4 = 2/3
+      {0, 0, 0.5f, 10, 20},              // k = 1/2, 1/6, 1, 1/3
+      {0, 0, -0.25f, 15, 30},            // k = 1/4, 5/12, 1/2, 5/6
+      {0, 0.5f, 0, 125.0f / 6, 17.5f},   // A' = 5/6, B' = 7/6; k = 5/24, 5/8, 7/8, 7/24
+      {0, -0.5f, 0, 12.5f, 175.0f / 6},  // k = 5/8, 5/24, 7/24, 7/8
+      {0.5f, 0.25f, -0.5f, 11.25f, 12.5f},  // T = 1/4, A' = 3/4, B' = 5/4; k = 9/128, 45/128, 25/128, 45/128
+  };
+  for (const Case& c : cases) {
+    TrackPtr track = ScalarTrack({{0, 0.0f}, {10, 10.0f}, {30, 40.0f}});
+    Key* middle = KeyAt(track.get(), 1);
+    middle->tension = c.tension;
+    middle->continuity = c.continuity;
+    middle->bias = c.bias;
+    ASSERT_EQ(SetupSplineTrack(track.get()), 0);
+    EXPECT_NEAR(middle->inTangent[0], c.in, 1e-4f)
+        << "tension " << c.tension << " continuity " << c.continuity << " bias " << c.bias;
+    EXPECT_NEAR(middle->outTangent[0], c.out, 1e-4f)
+        << "tension " << c.tension << " continuity " << c.continuity << " bias " << c.bias;
   }
 }
 
@@ -165,6 +199,43 @@ TEST(SetupRotationTrack, ControlsOfEvenAndUnevenSteps) {
   EXPECT_NEAR(middle->controlIn.y, expected.y, 1e-4f);
   EXPECT_NEAR(middle->controlOut.w, expected.w, 1e-4f);
   EXPECT_NEAR(middle->controlOut.y, expected.y, 1e-4f);
+}
+
+// The same coefficients shape rotation controls. Turns about one axis by
+// 0.4 then 1.2 radians at frames 0, 10, 30: Gp = 0.2 and Gn = 0.6 (half
+// angles), and a control Q_K exp(O) is a further turn by 2 O, so
+//   controlIn  turns to 0.4 + k3 Gp + (k4 - 1) Gn,
+//   controlOut turns to 0.4 + (1 - k1) Gp - k2 Gn,
+// with k1..k4 as in the scalar table above.
+TEST(SetupRotationTrack, TensionContinuityAndBiasShapeTheControls) {
+  struct Case {
+    float tension, continuity, bias;
+    float inAngle, outAngle;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1.0f / 3, 1.0f / 3},
+      {0, 0, 0.5f, 0.2f, 0.4f},
+      {0.5f, 0.25f, -0.5f, 0.05f, 0.375f},
+  };
+  for (const Case& c : cases) {
+    TrackPtr track = RotationTrack({{0, 0.0f}, {10, 0.4f}, {30, 1.2f}});
+    Key* middle = KeyAt(track.get(), 1);
+    middle->tension = c.tension;
+    middle->continuity = c.continuity;
+    middle->bias = c.bias;
+    ASSERT_EQ(SetupRotationTrack(track.get()), 0);
+    Quaternion in, out;
+    QuaternionFromAngleAxis(c.inAngle, 0, 1, 0, &in);
+    QuaternionFromAngleAxis(c.outAngle, 0, 1, 0, &out);
+    const std::string what = "tension " + std::to_string(c.tension) + " continuity " +
+                             std::to_string(c.continuity) + " bias " + std::to_string(c.bias);
+    EXPECT_NEAR(middle->controlIn.w, in.w, 2e-4f) << what;
+    EXPECT_NEAR(middle->controlIn.y, in.y, 2e-4f) << what;
+    EXPECT_NEAR(middle->controlOut.w, out.w, 2e-4f) << what;
+    EXPECT_NEAR(middle->controlOut.y, out.y, 2e-4f) << what;
+    EXPECT_EQ(middle->controlIn.x, 0.0f) << what;
+    EXPECT_EQ(middle->controlOut.z, 0.0f) << what;
+  }
 }
 
 TEST(SetupRotationTrack, MoreThanAFullTurnUsesTheKeysAxis) {

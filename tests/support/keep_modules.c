@@ -1,4 +1,4 @@
-/* Test-only, preloaded into the show in sanitizer builds: dlclose does
+/* Test-only, preloaded into every test process in sanitizer builds: dlclose does
  * nothing, so the GL driver's libraries stay loaded until the leak check at
  * exit. SDL unloads the GL library when the display closes; the allocations
  * the driver keeps for the life of the process would then be reported from
