@@ -54,7 +54,7 @@ uniform vec3 uBorder;       // GL_CLAMP with linear filtering: texels across, do
 uniform int uFogMode;       // 0 off, 1 linear, 2 exp, 3 exp2
 uniform vec3 uFog;          // density, start, end
 uniform vec3 uFogColour;
-uniform int uCover;         // 1: a line's or point's cover quad
+uniform int uCover;         // 1: a line's or point's cover quad, multisampled
 varying vec4 vColour;
 varying vec2 vTexCoord;
 varying float vFogDistance;
@@ -227,7 +227,9 @@ void Draw(const std::vector<ClipVertex>& vertices, bool covers) {
   }
   emscripten_glBufferData(GL_ARRAY_BUFFER, long(vertices.size() * sizeof(ClipVertex)),
                           vertices.data(), GL_STREAM_DRAW);
-  emscripten_glUniform1i(g.cover, covers ? 1 : 0);
+  // Multisampled, a line's or point's quad covers more than its pixels: the
+  // fragment stage tests each.
+  emscripten_glUniform1i(g.cover, covers && g.multisampled ? 1 : 0);
   // GL culls polygons only; a line's cover quad faces either way.
   const bool uncull = covers && a.polygon.cull;
   if (uncull) emscripten_glDisable(GL_CULL_FACE);

@@ -13,14 +13,14 @@
 // Lines and points are drawn as the reference rasteriser draws them: in
 // whole pixels, with or without multisampling (WebGL's own lines are one
 // pixel). Without multisampling a line of width w (rounded to whole pixels,
-// at least 1) covers the pixels whose centres lie within w/2 of it across its
-// minor axis (OpenGL 1.1, 3.4.2), from one end to the other along its major
-// axis, so that the segments of a strip meet without drawing their shared
-// pixel twice. Multisampled, it covers the pixels whose first sample point
-// lies in the w-wide rectangle around the segment (w not rounded). A point of
-// size s covers s x s pixels the same ways. Each becomes a quad larger all
-// round than what it covers, and the fragment stage keeps the pixels that
-// pass the test.
+// at least 1) is the parallelogram that covers the pixels whose centres lie
+// within w/2 of it across its minor axis (OpenGL 1.1, 3.4.2), from one end
+// to the other along its major axis, so that the segments of a strip meet
+// without drawing their shared pixel twice. Multisampled, it covers the
+// pixels whose first sample point lies in the w-wide rectangle around the
+// segment (w not rounded): a cover quad larger all round than those pixels,
+// whose fragments the fragment stage keeps or drops by that test. A point of
+// size s covers s x s pixels the same ways.
 //
 // A display list records the entry points it can hold as commands and replays
 // them through the same functions.
@@ -188,6 +188,10 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
 // by its first sample point: (0.375, 0.125) from the pixel's top left corner,
 // which is (-0.125, +0.375) from its centre in GL's window coordinates (y up).
 constexpr float FirstSample[2] = {-0.125f, 0.375f};
+// How far a cover quad reaches beyond its line or point: every pixel whose
+// first sample point is inside must lie wholly in the quad, and a pixel's
+// farthest corner is 1.08 pixels from that point.
+constexpr float CoverMargin = 1.1f;
 
 struct Window {
   float x, y, z;  // pixels from the framebuffer's corner; normalised depth
@@ -222,10 +226,7 @@ void Quad(const ClipVertex& c0, const ClipVertex& c1, const ClipVertex& c2, cons
 }
 
 // A line segment, cut first at the near plane so that its ends have a window
-// position, as a cover quad larger all round than the pixels it may cover;
-// the fragment stage keeps a pixel when its centre lies within distance
-// 0..length of the start along the segment's major axis (its direction when
-// multisampled) and -w/2..w/2 across.
+// position, as two triangles.
 void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& out) {
   if (flat)
     for (int c = 0; c < 4; ++c) a.colour[c] = b.colour[c];
@@ -250,9 +251,9 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
       return Corner(Lerp(a, b, t), wa.x + ux * m - uy * n, wa.y + uy * m + ux * n,
                     wa.z + (wb.z - wa.z) * t, m, n, length, half);
     };
-    const float edge = half + 1.5f;
-    Quad(corner(-1.5f, -edge), corner(length + 1.5f, -edge), corner(length + 1.5f, edge),
-         corner(-1.5f, edge), out);
+    const float edge = half + CoverMargin;
+    Quad(corner(-CoverMargin, -edge), corner(length + CoverMargin, -edge),
+         corner(length + CoverMargin, edge), corner(-CoverMargin, edge), out);
     return;
   }
   const bool xMajor = std::fabs(dx) >= std::fabs(dy);
@@ -270,19 +271,17 @@ void WideLine(ClipVertex a, ClipVertex b, bool flat, std::vector<ClipVertex>& ou
     return Corner(attributes, xMajor ? alongMajor : alongMinor, xMajor ? alongMinor : alongMajor,
                   wa.z + (wb.z - wa.z) * t, m, n, length, half);
   };
-  const float edge = half + 1.0f;
-  Quad(corner(-1.0f, -edge), corner(length + 1.0f, -edge), corner(length + 1.0f, edge),
-       corner(-1.0f, edge), out);
+  Quad(corner(0.0f, -half), corner(length, -half), corner(length, half), corner(0.0f, half), out);
 }
 
-// A point of size s: the s x s pixels around it, by the same test.
+// A point of size s: the s x s pixels around it.
 void Point(const ClipVertex& v, std::vector<ClipVertex>& out) {
   if (v.clip[2] + v.clip[3] < 0.0f || v.clip[3] <= 0.0f) return;
   Window w = ToWindow(v);
   const bool multisampled = Multisampled();
   if (multisampled) w.x -= FirstSample[0], w.y -= FirstSample[1];
   const float half = (multisampled ? S().attribs.pointSize : Rounded(S().attribs.pointSize)) * 0.5f;
-  const float edge = half + 1.0f;
+  const float edge = multisampled ? half + CoverMargin : half;
   auto corner = [&](float dx, float dy) {
     return Corner(v, w.x + dx, w.y + dy, w.z, dx + half, dy, 2.0f * half, half);
   };

@@ -293,7 +293,7 @@ Vec4 LightVertex(const Vec4& eye, const float normal[3]);
 
 // WebGL (gl_web_draw.cpp).
 bool GpuReady();  // sets the layer up in the current context; false without one
-// Triangles; `covers` when they are the cover quads of lines or points.
+// Triangles; `covers` when they are the quads of lines or points.
 void Draw(const std::vector<ClipVertex>& triangles, bool covers);
 bool Multisampled();  // the current framebuffer has samples
 void ApplyServerState();  // pushes the tracked pass-through state to WebGL
