@@ -43,6 +43,15 @@ for file in ./*.test.js; do
   node "${args[@]}" "$file" || status=1
   cat "$TAP.one" >>"$TAP"
 done
+# The GL layer against Mesa, scene by scene (its own builds; one case here).
+if [ -z "${GRELBIT_WEB_TESTS:-}" ] || [[ "gl layer scenes" =~ ${GRELBIT_WEB_TESTS} ]]; then
+  if bash "$HERE/gl_layer/run.sh" "$ROOT/build-gl-layer"; then
+    echo "ok 1 - gl layer scenes against Mesa" >>"$TAP"
+  else
+    echo "not ok 1 - gl layer scenes against Mesa (bash tests/web/gl_layer/run.sh)" >>"$TAP"
+    status=1
+  fi
+fi
 # Count the cases: every test without subtests, and each case of a table
 # (a test's subtests come before its own line, indented deeper).
 read -r pass fail skipped < <(awk '

@@ -35,18 +35,17 @@ em++ -std=c++17 -O2 -Wall -Wextra -I"$root/src" "$root"/src/platform/gl_web_*.cp
   -sMAX_WEBGL_VERSION=1 -sENVIRONMENT=web -o "$build/web/gl_layer_scenes.js"
 cp "$here/page.html" "$build/web/index.html"
 
-# playwright-core from npm (no browser download: Debian's chromium runs it).
-if [ ! -d "$build/node/node_modules/playwright-core" ]; then
-  mkdir -p "$build/node"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$build/node" --no-audit --no-fund \
-    --silent playwright-core@1.66.1
+# playwright-core: the browser suite's own copy (tests/web/package-lock.json),
+# which compare.mjs finds from its folder. No browser download: Debian's
+# chromium runs it.
+if [ ! -d "$here/../node_modules/playwright-core" ]; then
+  (cd "$here/.." && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
-cp "$here/compare.mjs" "$build/node/compare.mjs"
 status=0
 echo "single-sampled"
-node "$build/node/compare.mjs" --native "$build/native" --web "$build/web" --out "$build/out" \
+node "$here/compare.mjs" --native "$build/native" --web "$build/web" --out "$build/out" \
   --threshold "$threshold" || status=$?
 echo "4 samples per pixel"
-node "$build/node/compare.mjs" --native "$build/native-msaa4" --web "$build/web" \
+node "$here/compare.mjs" --native "$build/native-msaa4" --web "$build/web" \
   --out "$build/out-msaa4" --threshold "$threshold4" --query msaa=4 || { s=$?; [ "$status" -ge "$s" ] || status=$s; }
 exit "$status"
