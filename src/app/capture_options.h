@@ -11,6 +11,8 @@
 //   -stats          print frame statistics at the end of the run
 //   -start POS      begin at POS (seconds or order:row, as a -frames item),
 //                   also when playing in real time
+//   -end POS        stop a capture at POS (as -start): the first frame that
+//                   reaches it is the first one not captured
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ struct CaptureSettings {
   bool stats = false;
   bool hasStart = false;  // -start given
   FrameRequest start;     // -start, when hasStart
+  bool hasEnd = false;    // -end given
+  FrameRequest end;       // -end, when hasEnd: the first frame not captured
 };
 
 // Reads the options of the running process (services/options.h). False with a
