@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/capture_jobs.h"
 #include "app/capture_output.h"
 #include "app/capture_pipeline.h"
 #include "app/capture_progress.h"
@@ -29,10 +30,8 @@ namespace {
 
 constexpr GLenum ReadFormatBgra = 0x80E1;  // GL_BGRA (GL 1.2, and EXT_bgra before it)
 
-// The song's length in seconds from the packed music itself, for the
-// progress line; 0 when it cannot be told. Each of `points` given by its
-// music position gets the time it is heard at (unchanged when that cannot be
-// told).
+}  // namespace
+
 double ProbeSongSeconds(std::vector<StartPoint*> points) {
   int handle = XF_Open(MusicFileName);
   if (handle == 0) return 0.0;
@@ -58,6 +57,8 @@ double ProbeSongSeconds(std::vector<StartPoint*> points) {
   XF_Close(handle);
   return seconds;
 }
+
+namespace {
 
 std::string Clock(double seconds) {
   if (seconds < 0.0) seconds = 0.0;
@@ -91,7 +92,9 @@ class CaptureSession : public FrameObserver {
     const std::string& file = settings_.file;
     bool folder = host::IsDirectory(file) || (!file.empty() && host::IsSeparator(file.back()));
     std::string ffmpeg = folder ? "" : host::FindExecutable("ffmpeg");
-    if (folder) {
+    if (settings_.part && !folder && !ffmpeg.empty()) {
+      sink_ = MakePartSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
+    } else if (folder) {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
       std::string fallback = file + ".frames";
@@ -326,6 +329,15 @@ class CaptureSession : public FrameObserver {
     double now = WallSeconds();
     double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     const int songPercent = SongPercent(show, songSeconds_);
+    if (settings_.part) {
+      // For the process that runs the parts: a line it reads, as often as a
+      // terminal's.
+      if (last || now - partShown_ >= 0.25) {
+        partShown_ = now;
+        WriteStderrLine("capture: part frames done %llu", static_cast<unsigned long long>(frame_ - firstFrame_));
+      }
+      return;
+    }
     if (!progress_.ShowNow(now, songPercent, last)) return;
     double elapsed = now - began_;
     double rendered = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
@@ -370,6 +382,7 @@ class CaptureSession : public FrameObserver {
   double began_ = WallSeconds();
   double songSeconds_ = 0.0;
   double targetSeconds_ = 0.0;
+  double partShown_ = 0.0;
   double renderSeconds_ = 0.0, readBackSeconds_ = 0.0, decodeSeconds_ = 0.0, encodeSeconds_ = 0.0;
   double waitSeconds_ = 0.0;
   double skippedSeconds_ = 0.0;  // frames run behind the empty scissor box

@@ -196,6 +196,19 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
     result.hasStart = true;
   }
   if (!ReadEndPoint(&result, error)) return false;
+  index = FindOption("jobs", 0);
+  if (index != 0) {
+    const char* value = FindOption("jobs", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (value == nullptr || !ParseUnsigned(value, value + std::strlen(value), 64, &result.jobs) || result.jobs == 0) {
+      *error = "-jobs needs a number of processes from 1 to 64";
+      return false;
+    }
+    if (result.jobs > 1 && (result.file.empty() || !result.frames.empty())) {
+      *error = "-jobs applies to a capture to video (-capture FILE.mp4), not to single frames";
+      return false;
+    }
+  }
+  result.part = FindOption("part", 0) != 0;
   // With -frames the value is a folder for the PNG files; otherwise it must
   // be able to hold the whole show, picture and sound, and is checked before
   // anything is rendered.

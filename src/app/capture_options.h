@@ -13,6 +13,10 @@
 //                   also when playing in real time
 //   -end POS        stop a capture at POS (as -start): the first frame that
 //                   reaches it is the first one not captured
+//   -jobs N         a capture to video drawn by N processes, a stretch each
+//                   (1 to 64; default 1)
+//   -part           one such stretch: FILE gets the picture alone and
+//                   FILE.wav its sound, to be joined (capture_jobs.h)
 #include <string>
 #include <vector>
 
@@ -33,6 +37,8 @@ struct CaptureSettings {
   FrameRequest start;     // -start, when hasStart
   bool hasEnd = false;    // -end given
   FrameRequest end;       // -end, when hasEnd: the first frame not captured
+  unsigned jobs = 1;      // -jobs: processes that draw stretches of a capture to video
+  bool part = false;      // -part: this process draws one stretch (capture_jobs.h)
 };
 
 // Reads the options of the running process (services/options.h). False with a
