@@ -182,7 +182,18 @@ class JobRunner {
 
   int Run() {
     std::string error;
-    if (!Plan(&error) || !Start(&error) || !Watch(&error) || !Join(&error)) {
+    if (settings_.plan) {
+      if (!Plan(&error)) {
+        WriteStderrLine("capture failed: %s", error.c_str());
+        return 1;
+      }
+      for (std::size_t k = 0; k < jobs_.size(); ++k) {
+        std::printf("part %zu %s %s %llu\n", k, jobs_[k].from.empty() ? "-" : jobs_[k].from.c_str(),
+                    jobs_[k].to.empty() ? "-" : jobs_[k].to.c_str(), static_cast<unsigned long long>(jobs_[k].frames));
+      }
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!Plan(&error) || !MakeFolder(&error) || !Start(&error) || !Watch(&error) || !Join(&error)) {
       EndStderrProgressLine();
       StopAll();
       if (g_signal != 0) {
@@ -199,6 +210,10 @@ class JobRunner {
   // Cuts the stretch into parts at frames, by time.
   bool Plan(std::string* error) {
     const std::string& file = settings_.file;
+    if (file.empty() || !settings_.frames.empty()) {
+      *error = "-jobs and -plan apply to a capture to video (-capture FILE.mp4)";
+      return false;
+    }
     if (host::IsDirectory(file) || host::IsSeparator(file.back())) {
       *error = "-jobs makes a video: a folder of PNG frames is written by one process";
       return false;
@@ -235,10 +250,6 @@ class JobRunner {
     std::uint64_t count = settings_.jobs;
     const std::uint64_t most = std::max<std::uint64_t>(1, (last - first) / static_cast<std::uint64_t>(fps + 1));
     if (count > most) count = most;
-    if (!host::MakeUniqueDirectory(file + ".parts-", &folder_)) {
-      *error = "cannot make a folder for the parts beside '" + file + "': " + std::strerror(errno);
-      return false;
-    }
     const std::string ext = Extension(file);
     // The parts hold H.264 in MP4 whatever the container joined into takes it.
     const bool h264 = ext.empty() || ext == ".mp4" || ext == ".m4v" || ext == ".mov" || ext == ".mkv";
@@ -248,13 +259,23 @@ class JobRunner {
       const std::uint64_t b = first + (last - first) * (k + 1) / count;
       char name[32];
       std::snprintf(name, sizeof name, "/part_%02u", static_cast<unsigned>(k));
-      job.file = folder_ + name + (h264 ? std::string(".mp4") : ext);
+      job.file = name + 1 + (h264 ? std::string(".mp4") : ext);
       job.from = k == 0 ? StartArgument() : FrameArgument(a);
       job.to = k + 1 == count ? EndArgument() : FrameArgument(b);
       job.frames = b - a;
       totalFrames_ += job.frames;
       jobs_.push_back(job);
     }
+    return true;
+  }
+
+  // The folder of the parts, beside FILE.
+  bool MakeFolder(std::string* error) {
+    if (!host::MakeUniqueDirectory(settings_.file + ".parts-", &folder_)) {
+      *error = "cannot make a folder for the parts beside '" + settings_.file + "': " + std::strerror(errno);
+      return false;
+    }
+    for (Job& job : jobs_) job.file = folder_ + "/" + job.file;
     return true;
   }
 
@@ -288,7 +309,7 @@ class JobRunner {
       const char* arg = argv_[i];
       if (arg[0] == '-' || arg[0] == '/') {
         bool dropped = false;
-        for (const char* name : {"capture", "jobs", "start", "end"}) {
+        for (const char* name : {"capture", "jobs", "start", "end", "plan"}) {
           if (EqualIgnoringCase(arg + 1, name)) dropped = true;
         }
         if (dropped) {

@@ -209,6 +209,7 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
     }
   }
   result.part = FindOption("part", 0) != 0;
+  result.plan = FindOption("plan", 0) != 0;
   // With -frames the value is a folder for the PNG files; otherwise it must
   // be able to hold the whole show, picture and sound, and is checked before
   // anything is rendered.

@@ -15,6 +15,7 @@
 //                   reaches it is the first one not captured
 //   -jobs N         a capture to video drawn by N processes, a stretch each
 //                   (1 to 64; default 1)
+//   -plan           with -jobs: print the stretches, one a line, and stop
 //   -part           one such stretch: FILE gets the picture alone and
 //                   FILE.wav its sound, to be joined (capture_jobs.h)
 #include <string>
@@ -39,6 +40,7 @@ struct CaptureSettings {
   FrameRequest end;       // -end, when hasEnd: the first frame not captured
   unsigned jobs = 1;      // -jobs: processes that draw stretches of a capture to video
   bool part = false;      // -part: this process draws one stretch (capture_jobs.h)
+  bool plan = false;      // -plan: with -jobs, print the stretches and stop
 };
 
 // Reads the options of the running process (services/options.h). False with a

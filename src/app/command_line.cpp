@@ -18,6 +18,7 @@ const OptionDescription kShowOptions[] = {
     {"start", "POS", "begin at POS, seconds (12.5) or order:row (10:16), the show as it stands there"},
     {"end", "POS", "end a capture at POS (as -start): from -start to -end is that stretch of the whole capture"},
     {"jobs", "N", "draw a capture to video in N processes at once, a stretch each, joined at the end"},
+    {"plan", nullptr, "with -jobs: print the stretches the capture is cut into (part K FROM TO FRAMES) and exit"},
     {"part", nullptr, "capture one stretch for joining: FILE the picture alone, FILE.wav its sound"},
     {"stats", nullptr, "print frame statistics at the end of the run"},
     {"help", nullptr, "print this help and exit (also --help, -h)"},
