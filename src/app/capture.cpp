@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
 #include <cstring>
 #include <cstdio>
 #include <memory>
@@ -251,6 +253,7 @@ class CaptureSession : public FrameObserver {
   }
 
   bool Finish(std::string* error) {
+    if (!FinishWrites(0, error)) return false;
     Progress(true);
     if (!pending_.empty()) {
       *error = "the show ended before every requested frame was reached";
@@ -274,6 +277,10 @@ class CaptureSession : public FrameObserver {
   }
 
   void Abort() {
+    while (!writes_.empty()) {
+      writes_.front().done.wait();
+      writes_.pop_front();
+    }
     EndStderrProgressLine();
     pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
@@ -310,18 +317,38 @@ class CaptureSession : public FrameObserver {
     if (FirstReached(position_, seconds) == pending_.end()) return true;
     char name[48];
     std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
-    std::string path = folder_ + name;
-    if (!WritePngFrame(path, pixels_.data(), width_, height_)) {
-      *error = "cannot write '" + path + "'";
-      return false;
-    }
-    WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
-                    static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
-                    path.c_str());
+    // Compressed and written beside the drawing of the frames that follow.
+    if (!FinishWrites(kWritesAtOnce - 1, error)) return false;
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(pixels_);
+    PngWrite write;
+    write.path = folder_ + name;
+    char line[96];
+    std::snprintf(line, sizeof line, "capture: frame %llu (%.3f s, order %d row %d) written to ",
+                  static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF);
+    write.line = line + write.path;
+    write.done = std::async(std::launch::async, [pixels, path = write.path, width = width_, height = height_] {
+      return WritePngFrame(path, pixels->data(), width, height);
+    });
+    writes_.push_back(std::move(write));
     for (auto it = FirstReached(position_, seconds); it != pending_.end(); it = FirstReached(position_, seconds)) {
       pending_.erase(it);
     }
     *finished = pending_.empty();
+    return true;
+  }
+
+  // Waits until at most `left` single frames are still being written, the
+  // oldest first, and says where each went. False at one that failed.
+  bool FinishWrites(std::size_t left, std::string* error) {
+    while (writes_.size() > left) {
+      PngWrite write = std::move(writes_.front());
+      writes_.pop_front();
+      if (!write.done.get()) {
+        *error = "cannot write '" + write.path + "'";
+        return false;
+      }
+      WriteStderrLines(write.line.c_str());
+    }
     return true;
   }
 
@@ -365,6 +392,13 @@ class CaptureSession : public FrameObserver {
   std::unique_ptr<CapturePipeline> pipeline_;  // after sink_: stopped before it
   std::string folder_;
   std::vector<FrameRequest> pending_;
+  struct PngWrite {
+    std::string path;
+    std::string line;  // what to say once it is written
+    std::future<bool> done;
+  };
+  static constexpr std::size_t kWritesAtOnce = 4;
+  std::deque<PngWrite> writes_;  // single frames being written, oldest first
   std::vector<std::uint8_t> pixels_;
   std::uint32_t rate_ = 0;
   std::uint64_t frame_ = 0;
