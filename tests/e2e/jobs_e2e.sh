@@ -87,6 +87,10 @@ join)
   references
   show jobs -capture "$WORK/jobs.mp4" "${stretch[@]}" -jobs 3
   tr '\r' '\n' <"$WORK/jobs.log" | grep "by 3 jobs" || { cat "$WORK/jobs.log"; fail "not captured by 3 jobs"; }
+  # One progress line for all three, over the 180 frames of the stretch.
+  grep "^grelbit: capture: 3 jobs, frame [0-9]* of 180, [0-9]*%, [0-9.]*x real time, [0-9:]* left$" "$WORK/jobs.log" |
+    head -3 | grep . || { cat "$WORK/jobs.log"; fail "no progress line for the three jobs"; }
+  [ -z "$(grep '^grelbit: capture: part frames done' "$WORK/jobs.log")" ] || fail "the parts' own progress shown"
   # 180 frames in three: parts from the video's frames 0, 60 and 120.
   same_video "$WORK/jobs.mp4" "60 120"
   [ "$(ls "$WORK")" = "$(ls "$WORK" | grep -v parts)" ] || fail "parts left behind"

@@ -13,6 +13,10 @@
 #   end     the test song: -start A -end B gives exactly frames A..B-1 of
 #           the whole capture and exactly their sound; -end alone a capture
 #           from the beginning; an -end not after -start is refused
+#   progress  the show's own data from 100 s to 110 s, in a terminal (a
+#           pseudo-terminal of script(1)): the rate and the time left count
+#           from the first captured frame, not from the process's start
+#           before the replay up to -start
 # Every run uses SDL's offscreen driver (no X server).
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 SHOW_DIR=$4
@@ -167,6 +171,27 @@ EOF
   refuse "grelbit: -end 0 is not after the show's start" -end 0
   refuse "grelbit: -end soon: not a point of the show" -end soon
   refuse "-end 1 s is not after the first frame (frame 57)" -start 3:0 -end 1
+  ;;
+progress)
+  command -v script >/dev/null || { echo "SKIP ($CASE): script is not installed"; exit 77; }
+  # At 640x480 this machine captures at about 2x real time, a loaded one at
+  # no less than 0.3x; the replay to 100 s takes about a second. Counted
+  # from the process's start, the first line read 0.01x and a time left of
+  # many minutes.
+  (cd "$SHOW_DIR" && env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 600 script -qfec \
+     "$(printf '%q ' "$GRELBIT" -capture "$WORK/out/" -start 100 -end 110) 2>&1" /dev/null >"$WORK/tty.log") ||
+    { tr '\r' '\n' <"$WORK/tty.log" | tail -5; fail "the capture failed"; }
+  tr '\r' '\n' <"$WORK/tty.log" | grep "^grelbit: capture: frame .* real time, .* left" >"$WORK/lines" ||
+    fail "no progress line"
+  head -2 "$WORK/lines"
+  tail -1 "$WORK/lines"
+  [ "$(wc -l <"$WORK/lines")" -ge 2 ] || fail "one progress line for ten seconds of show"
+  # Every line: a rate of at least 0.1x (the first line's from a frame or
+  # two), and at most the 10 s of show left at that rate.
+  awk '{ for (i = 1; i <= NF; i++) { if ($i ~ /x$/ && $(i + 1) == "real") rate = $i + 0;
+                                    if ($(i + 1) == "left") { split($i, t, ":"); left = t[1] * 60 + t[2] } }
+         if (rate < 0.1 || left > 10 / rate + 1) { print "line " NR ": " $0; exit 1 } }' "$WORK/lines" ||
+    fail "a progress line does not count from the start position"
   ;;
 *)
   fail "unknown case"
