@@ -197,6 +197,7 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
   }
   if (!ReadEndPoint(&result, error)) return false;
   index = FindOption("jobs", 0);
+  result.jobsGiven = index != 0;
   if (index != 0) {
     const char* value = FindOption("jobs", 1) == index ? GetOptionArg(index + 1) : nullptr;
     if (value == nullptr || !ParseUnsigned(value, value + std::strlen(value), 64, &result.jobs) || result.jobs == 0) {

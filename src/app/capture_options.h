@@ -39,6 +39,7 @@ struct CaptureSettings {
   bool hasEnd = false;    // -end given
   FrameRequest end;       // -end, when hasEnd: the first frame not captured
   unsigned jobs = 1;      // -jobs: processes that draw stretches of a capture to video
+  bool jobsGiven = false; // -jobs given; else the machine's cores choose (capture_jobs.h)
   bool part = false;      // -part: this process draws one stretch (capture_jobs.h)
   bool plan = false;      // -plan: with -jobs, print the stretches and stop
 };

@@ -186,6 +186,7 @@ int RunShow(int argc, const char* const* argv) {
     WriteStderrLines(error.c_str());
     return CriticalExitStatus;
   }
+  capture.jobs = DefaultCaptureJobs(capture);
   if ((capture.jobs > 1 || capture.plan) && !capture.part) return RunCaptureJobs(capture, argc, argv);
   const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
   const bool desktop = !windowed && FindOption("desktop", 0) != 0;
