@@ -83,13 +83,20 @@ while [ $# -gt 0 ]; do
 done
 set -- "${shared[@]}"
 : >"$WORK/commands"
-while read -r _ k from to _; do
+fps=30
+for ((i = 1; i <= $#; i++)); do
+  case ${!i,,} in -fps | /fps) j=$((i + 1)); fps=${!j:-30} ;; esac
+done
+while read -r _ k from to frames; do
   file=$WORK/$(printf 'part_%02d' "$k")$part_ext
   args=(bash "$HERE/render_farm.sh" --part "$(pwd)" "$GRELBIT" "$file" "$@")
   [ "$from" = - ] || args+=(-start "$from")
   [ "$to" = - ] || args+=(-end "$to")
   printf '%s\t%s\n' "$file" "$(printf '%q ' "${args[@]}")" >>"$WORK/commands"
-  echo "file '$file'" >>"$WORK/pictures.txt"
+  # Each part lasts exactly its frames (the container's rounded duration
+  # would shift the next part's times).
+  printf "file '%s'\nduration %s\n" "$file" "$(awk -v n="$frames" -v fps="$fps" \
+    'BEGIN { split(fps, f, "/"); printf "%.9f", n * (f[2] ? f[2] : 1) / f[1] }')" >>"$WORK/pictures.txt"
   echo "file '$file.wav'" >>"$WORK/sounds.txt"
 done <"$WORK/plan"
 

@@ -116,6 +116,8 @@ class PartSink : public CaptureSink {
   bool done_ = false;
 };
 
+#ifndef _WIN32
+
 std::string Extension(const std::string& file) {
   const std::size_t slash = file.find_last_of("/\\");
   const std::size_t dot = file.find_last_of('.');
@@ -152,8 +154,6 @@ bool AppendWav(const std::string& path, WavWriter* out) {
   std::fclose(file);
   return ok;
 }
-
-#ifndef _WIN32
 
 volatile sig_atomic_t g_signal = 0;
 
@@ -403,7 +403,9 @@ class JobRunner {
                    (failure_[k].empty() ? "" : ": " + failure_[k]);
           return false;
         }
-        job.done = job.frames;
+        // Its last line told how many frames it captured: the plan's count
+        // comes from the song's length, the last part runs to its real end.
+        if (job.done == 0) job.done = job.frames;
       }
       Progress(false);
       if (!running) break;
@@ -446,7 +448,7 @@ class JobRunner {
     if (line.compare(0, sizeof StderrPrefix - 1, StderrPrefix) == 0) line.erase(0, sizeof StderrPrefix - 1);
     unsigned long long done = 0;
     if (std::sscanf(line.c_str(), "capture: part frames done %llu", &done) == 1) {
-      jobs_[k].done = std::min<std::uint64_t>(done, jobs_[k].frames);
+      jobs_[k].done = done;
       return;
     }
     if (line.empty() || line.compare(0, 8, "capture:") == 0 || line.compare(0, 11, "started at ") == 0) {
@@ -461,7 +463,7 @@ class JobRunner {
 
   void Progress(bool last) {
     std::uint64_t done = 0;
-    for (const Job& job : jobs_) done += job.done;
+    for (const Job& job : jobs_) done += std::min(job.done, job.frames);
     const int percent = static_cast<int>(100 * done / (totalFrames_ > 0 ? totalFrames_ : 1));
     const double now = WallSeconds();
     if (!progress_.ShowNow(now, percent, last)) return;
@@ -497,7 +499,11 @@ class JobRunner {
       // Quoted for the concat demuxer: ' becomes '\''.
       std::string quoted;
       for (char c : job.file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-      ok = ok && std::fprintf(listing, "file '%s'\n", quoted.c_str()) > 0;
+      // Each part lasts exactly its frames: left to the container's own
+      // rounded duration, the next part's times would be off by a fraction
+      // of a millisecond, more at every cut.
+      const double duration = static_cast<double>(job.done) * settings_.fpsDenominator / settings_.fpsNumerator;
+      ok = ok && std::fprintf(listing, "file '%s'\nduration %.9f\n", quoted.c_str(), duration) > 0;
     }
     if (listing != nullptr) ok = std::fclose(listing) == 0 && ok;
     ok = wav.Close() && ok;
@@ -528,9 +534,11 @@ class JobRunner {
       return false;
     }
     const double total = WallSeconds() - began_;
-    const double show = static_cast<double>(totalFrames_) * settings_.fpsDenominator / settings_.fpsNumerator;
+    std::uint64_t frames = 0;
+    for (const Job& job : jobs_) frames += job.done;
+    const double show = static_cast<double>(frames) * settings_.fpsDenominator / settings_.fpsNumerator;
     WriteStderrLine("capture: %llu frames, %.2f s of show in %.2f s (%.2fx real time) by %zu jobs; joined in %.2f s",
-                    static_cast<unsigned long long>(totalFrames_), show, total, total > 0 ? show / total : 0.0,
+                    static_cast<unsigned long long>(frames), show, total, total > 0 ? show / total : 0.0,
                     jobs_.size(), WallSeconds() - joinBegan);
     WriteStderrLine("capture: written to %s", file.c_str());
     return true;

@@ -91,6 +91,19 @@ join)
   grep "^grelbit: capture: 3 jobs, frame [0-9]* of 180, [0-9]*%, [0-9.]*x real time, [0-9:]* left$" "$WORK/jobs.log" |
     head -3 | grep . || { cat "$WORK/jobs.log"; fail "no progress line for the three jobs"; }
   [ -z "$(grep '^grelbit: capture: part frames done' "$WORK/jobs.log")" ] || fail "the parts' own progress shown"
+  # The end of the show, where the last part runs to the song's real end
+  # (the cut comes from the song's length as the module tells it): as many
+  # frames as one process, at their times, and the same sound.
+  show tail-one -capture "$WORK/tail-one.mp4" -start 150
+  show tail-jobs -capture "$WORK/tail-jobs.mp4" -start 150 -jobs 2
+  frames=$(frame_times "$WORK/tail-one.mp4" | wc -l)
+  [ "$(frame_times "$WORK/tail-jobs.mp4" | wc -l)" = "$frames" ] ||
+    fail "to the end: $(frame_times "$WORK/tail-jobs.mp4" | wc -l) frames, one process gives $frames"
+  cmp -s <(frame_times "$WORK/tail-one.mp4") <(frame_times "$WORK/tail-jobs.mp4") || fail "to the end: other frame times"
+  cmp -s <(ffmpeg -v error -i "$WORK/tail-jobs.mp4" -map 0:a -f s16le -) \
+    <(ffmpeg -v error -i "$WORK/tail-one.mp4" -map 0:a -f s16le -) || fail "to the end: the sound differs"
+  grep "^grelbit: capture: $frames frames, .* by 2 jobs" "$WORK/tail-jobs.log" ||
+    { cat "$WORK/tail-jobs.log"; fail "to the end: the summary does not count the $frames frames"; }
   # 180 frames in three: parts from the video's frames 0, 60 and 120.
   same_video "$WORK/jobs.mp4" "60 120"
   [ "$(ls "$WORK")" = "$(ls "$WORK" | grep -v parts)" ] || fail "parts left behind"
