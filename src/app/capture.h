@@ -8,8 +8,6 @@
 //
 // No dialogs: every report goes to stderr, and a critical one still ends the
 // run with status 1, as does any failure to write the output.
-#include <vector>
-
 #include "app/capture_options.h"
 #include "app/frame_stats.h"
 #include "app/picture_options.h"
@@ -39,9 +37,3 @@ class StatsObserver : public FrameObserver {
 
 // Seconds on a steady clock, for timing the work itself.
 double WallSeconds();
-
-// The song's length in seconds from the packed music itself (found through
-// the file system, vfs/xfile.h); 0 when it cannot be told. Each of `points`
-// given by its music position gets the time it is heard at (unchanged when
-// that cannot be told).
-double ProbeSongSeconds(std::vector<StartPoint*> points);

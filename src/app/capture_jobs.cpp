@@ -1,13 +1,14 @@
 #include "app/capture_jobs.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "app/capture.h"
+#include "app/capture_song.h"
 #include "app/capture_progress.h"
 #include "platform/host.h"
 #include "platform/stderr_lines.h"
@@ -158,6 +159,10 @@ bool AppendWav(const std::string& path, WavWriter* out) {
 volatile sig_atomic_t g_signal = 0;
 
 void NoteSignal(int signal) { g_signal = signal; }
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct Job {
   pid_t pid = -1;
