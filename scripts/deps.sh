@@ -13,6 +13,7 @@ play_packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth ffmpeg
 )
+# parallel: scripts/render_farm.sh (GNU parallel) and its test.
 # xfonts-base: SDL's X11 message boxes draw with the X core fonts; without
 # them no dialog appears at all (Xvfb only recommends the package).
 # llvm-14: llvm-symbolizer, so that the sanitizer build's reports name their
@@ -23,6 +24,7 @@ test_packages=(
   xdotool x11-utils xfonts-base imagemagick sox openmpt123
   libphysfs-dev lib3ds-dev libassimp-dev
   desktop-file-utils
+  parallel
 )
 
 # scripts/package.sh: dpkg-shlibdeps and dpkg-buildflags, and lintian for --lint.

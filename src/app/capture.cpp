@@ -3,17 +3,24 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <deque>
+#include <future>
 #include <cstring>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "app/capture_jobs.h"
 #include "app/capture_output.h"
 #include "app/capture_pipeline.h"
 #include "app/capture_progress.h"
+#include "app/capture_song.h"
 #include "engine/music_player.h"
 #include "engine/packed_module.h"
+#include "engine/show_start.h"
 #include "platform/audio_library.h"
 #include "platform/audio_offline.h"
 #include "platform/gl_api.h"
@@ -25,29 +32,6 @@
 namespace {
 
 constexpr GLenum ReadFormatBgra = 0x80E1;  // GL_BGRA (GL 1.2, and EXT_bgra before it)
-
-// The song's length in seconds from the packed music itself, for the
-// progress line; 0 when it cannot be told.
-double ProbeSongSeconds() {
-  int handle = XF_Open(MusicFileName);
-  if (handle == 0) return 0.0;
-  double seconds = 0.0;
-  int size = XF_SeekFromEnd(handle, 0) ? XF_Tell(handle) : 0;
-  std::vector<std::uint8_t> file(static_cast<std::size_t>(size > 0 ? size : 0));
-  if (size > 0 && XF_Seek(handle, 0) && XF_Read(file.data(), static_cast<unsigned>(size), handle)) {
-    std::vector<std::uint8_t> module;
-    if (UnpackModule(file.data(), file.size(), &module) >= 0) {
-      openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr, nullptr,
-                                                               nullptr, nullptr, nullptr, nullptr, nullptr);
-      if (mod != nullptr) {
-        seconds = openmpt_module_get_duration_seconds(mod);
-        openmpt_module_destroy(mod);
-      }
-    }
-  }
-  XF_Close(handle);
-  return seconds;
-}
 
 std::string Clock(double seconds) {
   if (seconds < 0.0) seconds = 0.0;
@@ -62,6 +46,7 @@ class CaptureSession : public FrameObserver {
   CaptureSession(const CaptureSettings& settings, const PictureSettings& picture)
       : settings_(settings), width_(picture.width), height_(picture.height) {
     pending_ = settings.frames;
+    if (settings.hasEnd) end_ = StartPoint{settings.end.byPosition, settings.end.seconds, settings.end.position};
   }
 
   // Chooses and opens the output; false with a reason.
@@ -80,7 +65,9 @@ class CaptureSession : public FrameObserver {
     const std::string& file = settings_.file;
     bool folder = host::IsDirectory(file) || (!file.empty() && host::IsSeparator(file.back()));
     std::string ffmpeg = folder ? "" : host::FindExecutable("ffmpeg");
-    if (folder) {
+    if (settings_.part && !folder && !ffmpeg.empty()) {
+      sink_ = MakePartSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
+    } else if (folder) {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
       std::string fallback = file + ".frames";
@@ -96,8 +83,25 @@ class CaptureSession : public FrameObserver {
 
   void FrameStarting() override { frameStart_ = WallSeconds(); }
 
+  // Single frames (-frames) draw only the frames they write; the frames
+  // between are run behind the empty scissor box. The frame that reaches
+  // -end is the first one not captured, and is not drawn either.
+  bool Shows(MusicPosition position) override {
+    const double seconds = FrameSeconds(frame_, settings_.fpsNumerator, settings_.fpsDenominator);
+    endReached_ = end_.has_value() && PointReached(*end_, position, seconds);
+    shown_ = !endReached_ && (pending_.empty() || FirstReached(position, seconds) != pending_.end());
+    return shown_;
+  }
+
   void FrameDrawn(float time, MusicPosition position) override {
+    position_ = position;
+    frameDrawn_ = true;
+    musicOver_ = engine_ != nullptr && BASS_ChannelIsActive(engine_->music->Handle()) == 0;
     double drawn = WallSeconds();
+    if (!shown_) {
+      skippedSeconds_ += drawn - frameStart_;
+      return;
+    }
     renderSeconds_ += drawn - frameStart_;
     stats_.Add(drawn - frameStart_, position);
     if (!surfaceChecked_) CheckSurface();
@@ -111,9 +115,34 @@ class CaptureSession : public FrameObserver {
       glReadPixels(0, 0, width_, height_, ReadFormatBgra, GL_UNSIGNED_BYTE, buffer);
     }
     readBackSeconds_ += WallSeconds() - drawn;
-    position_ = position;
-    frameDrawn_ = true;
-    musicOver_ = engine_ != nullptr && BASS_ChannelIsActive(engine_->music->Handle()) == 0;
+  }
+
+  // Where the capture ends, in seconds of the show: the song's end, or -end,
+  // or the last requested single frame (0 when it cannot be told).
+  void SetTarget() {
+    std::vector<StartPoint> points;
+    if (end_.has_value()) points.push_back(*end_);
+    for (const FrameRequest& request : pending_) {
+      points.push_back(StartPoint{request.byPosition, request.byPosition ? -1.0 : request.seconds, request.position});
+    }
+    std::vector<StartPoint*> pointers;
+    for (StartPoint& point : points) pointers.push_back(&point);
+    songSeconds_ = ProbeSongSeconds(pointers);
+    targetSeconds_ = songSeconds_;
+    if (end_.has_value() && points[0].seconds > 0.0 && (targetSeconds_ <= 0.0 || points[0].seconds < targetSeconds_)) {
+      targetSeconds_ = points[0].seconds;
+    }
+    if (!pending_.empty()) {
+      double latest = 0.0;
+      for (std::size_t i = end_.has_value() ? 1 : 0; i < points.size(); ++i) {
+        if (points[i].seconds < 0.0) {
+          latest = 0.0;  // a position whose time is not known
+          break;
+        }
+        latest = std::max(latest, points[i].seconds);
+      }
+      if (latest > 0.0 && (targetSeconds_ <= 0.0 || latest < targetSeconds_)) targetSeconds_ = latest;
+    }
   }
 
   void SetEngine(const Engine* engine) { engine_ = engine; }
@@ -124,6 +153,15 @@ class CaptureSession : public FrameObserver {
   // is never drawn.
   bool BeginAt(const CatchUp& start, std::string* error) {
     firstFrame_ = frame_ = start.frame;
+    // The rate and the time left are counted from here: the replay up to
+    // -start (and the start-up) is no part of the capture's own pace.
+    began_ = WallSeconds();
+    const double firstSeconds = FrameSeconds(start.frame, settings_.fpsNumerator, settings_.fpsDenominator);
+    if (end_.has_value() && PointReached(*end_, start.position, firstSeconds)) {
+      *error = "-end " + DescribePoint(*end_) + " is not after the first frame (frame " +
+               std::to_string(start.frame) + "): there is nothing to capture";
+      return false;
+    }
     if (start.frame == 0) return true;
     const double lastSeconds = static_cast<double>(start.frame - 1) * settings_.fpsDenominator / settings_.fpsNumerator;
     for (const FrameRequest& request : pending_) {
@@ -147,6 +185,15 @@ class CaptureSession : public FrameObserver {
     if (!surfaceError_.empty()) {
       *error = surfaceError_;
       return false;
+    }
+    if (endReached_) {
+      if (!pending_.empty()) {
+        *error = "-end " + DescribePoint(*end_) + " came before every requested frame was reached";
+        return false;
+      }
+      reachedEnd_ = true;
+      *finished = true;
+      return true;
     }
     // The engine draws one frame past the end before it notices the end; that
     // frame stands after the last sound and is left out (unless it is the
@@ -177,6 +224,7 @@ class CaptureSession : public FrameObserver {
   }
 
   bool Finish(std::string* error) {
+    if (!FinishWrites(0, error)) return false;
     Progress(true);
     if (!pending_.empty()) {
       *error = "the show ended before every requested frame was reached";
@@ -200,12 +248,15 @@ class CaptureSession : public FrameObserver {
   }
 
   void Abort() {
+    while (!writes_.empty()) {
+      writes_.front().done.wait();
+      writes_.pop_front();
+    }
     EndStderrProgressLine();
     pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
   }
 
-  void SetSongSeconds(double seconds) { songSeconds_ = seconds; }
   const FrameStats& Stats() const { return stats_; }
 
  private:
@@ -220,27 +271,55 @@ class CaptureSession : public FrameObserver {
     }
   }
 
+  // The first requested frame that a frame at `seconds` reading `position`
+  // has reached; pending_.end() when none.
+  std::vector<FrameRequest>::iterator FirstReached(MusicPosition position, double seconds) {
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+      if (PointReached(StartPoint{it->byPosition, it->seconds, it->position}, position, seconds)) return it;
+    }
+    return pending_.end();
+  }
+
+  // Writes the frame once for every request it reaches (a list may name the
+  // same frame twice, or by its time and by its position).
   bool WriteRequestedFrames(std::string* error, bool* finished) {
-    double seconds = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      bool reached = it->byPosition ? position_ >= it->position : seconds + 1e-9 >= it->seconds;
-      if (!reached) {
-        ++it;
-        continue;
-      }
-      char name[48];
-      std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
-      std::string path = folder_ + name;
-      if (!WritePngFrame(path, pixels_.data(), width_, height_)) {
-        *error = "cannot write '" + path + "'";
-        return false;
-      }
-      WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
-                      static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
-                      path.c_str());
-      it = pending_.erase(it);
+    double seconds = FrameSeconds(frame_, settings_.fpsNumerator, settings_.fpsDenominator);
+    *finished = pending_.empty();
+    if (FirstReached(position_, seconds) == pending_.end()) return true;
+    char name[48];
+    std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
+    // Compressed and written beside the drawing of the frames that follow.
+    if (!FinishWrites(kWritesAtOnce - 1, error)) return false;
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(pixels_);
+    PngWrite write;
+    write.path = folder_ + name;
+    char line[96];
+    std::snprintf(line, sizeof line, "capture: frame %llu (%.3f s, order %d row %d) written to ",
+                  static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF);
+    write.line = line + write.path;
+    write.done = std::async(std::launch::async, [pixels, path = write.path, width = width_, height = height_] {
+      return WritePngFrame(path, pixels->data(), width, height);
+    });
+    writes_.push_back(std::move(write));
+    for (auto it = FirstReached(position_, seconds); it != pending_.end(); it = FirstReached(position_, seconds)) {
+      pending_.erase(it);
     }
     *finished = pending_.empty();
+    return true;
+  }
+
+  // Waits until at most `left` single frames are still being written, the
+  // oldest first, and says where each went. False at one that failed.
+  bool FinishWrites(std::size_t left, std::string* error) {
+    while (writes_.size() > left) {
+      PngWrite write = std::move(writes_.front());
+      writes_.pop_front();
+      if (!write.done.get()) {
+        *error = "cannot write '" + write.path + "'";
+        return false;
+      }
+      WriteStderrLines(write.line.c_str());
+    }
     return true;
   }
 
@@ -248,12 +327,21 @@ class CaptureSession : public FrameObserver {
     double now = WallSeconds();
     double show = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     const int songPercent = SongPercent(show, songSeconds_);
+    if (settings_.part) {
+      // For the process that runs the parts: a line it reads, as often as a
+      // terminal's.
+      if (last || now - partShown_ >= 0.25) {
+        partShown_ = now;
+        WriteStderrLine("capture: part frames done %llu", static_cast<unsigned long long>(frame_ - firstFrame_));
+      }
+      return;
+    }
     if (!progress_.ShowNow(now, songPercent, last)) return;
     double elapsed = now - began_;
     double rendered = static_cast<double>(frame_ - firstFrame_) * settings_.fpsDenominator / settings_.fpsNumerator;
     double speed = elapsed > 0 ? rendered / elapsed : 0.0;
     std::string percent = songPercent >= 0 ? std::to_string(songPercent) + "%" : "?%";
-    std::string left = (songSeconds_ > 0 && speed > 0) ? Clock((songSeconds_ - show) / speed) : "?";
+    std::string left = (targetSeconds_ > 0 && speed > 0) ? Clock((targetSeconds_ - show) / speed) : "?";
     char line[200];
     std::snprintf(line, sizeof line, "capture: frame %llu, %s of the song, order %d row %d, %.2fx real time, %s left",
                   static_cast<unsigned long long>(frame_), percent.c_str(), position_ >> 16, position_ & 0xFFFF,
@@ -275,6 +363,13 @@ class CaptureSession : public FrameObserver {
   std::unique_ptr<CapturePipeline> pipeline_;  // after sink_: stopped before it
   std::string folder_;
   std::vector<FrameRequest> pending_;
+  struct PngWrite {
+    std::string path;
+    std::string line;  // what to say once it is written
+    std::future<bool> done;
+  };
+  static constexpr std::size_t kWritesAtOnce = 4;
+  std::deque<PngWrite> writes_;  // single frames being written, oldest first
   std::vector<std::uint8_t> pixels_;
   std::uint32_t rate_ = 0;
   std::uint64_t frame_ = 0;
@@ -282,13 +377,20 @@ class CaptureSession : public FrameObserver {
   MusicPosition position_ = 0;
   bool frameDrawn_ = false;
   bool musicOver_ = false;
+  bool shown_ = true;       // the frame being drawn goes into the picture
+  std::optional<StartPoint> end_;  // -end
+  bool endReached_ = false;  // the frame being drawn is the first past -end
+  bool reachedEnd_ = false;  // the capture stopped at -end
   CaptureProgress progress_{host::StderrIsTerminal()};
   const Engine* engine_ = nullptr;
   double frameStart_ = 0.0;
   double began_ = WallSeconds();
   double songSeconds_ = 0.0;
+  double targetSeconds_ = 0.0;
+  double partShown_ = 0.0;
   double renderSeconds_ = 0.0, readBackSeconds_ = 0.0, decodeSeconds_ = 0.0, encodeSeconds_ = 0.0;
   double waitSeconds_ = 0.0;
+  double skippedSeconds_ = 0.0;  // frames run behind the empty scissor box
   FrameStats stats_;
 };
 
@@ -326,7 +428,7 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
     session.Abort();
     return 1;
   }
-  session.SetSongSeconds(ProbeSongSeconds());
+  session.SetTarget();
   if (engine != nullptr) engine->observer = &session;
   session.SetEngine(engine);
 

@@ -64,6 +64,32 @@ bool IsOneOf(const std::string& extension, std::initializer_list<const char*> li
   return false;
 }
 
+// -end POS: parsed as -start is; a point that is not after -start (both in
+// seconds, or both music positions) is refused here, any other when the
+// capture's first frame is known.
+bool ReadEndPoint(CaptureSettings* result, std::string* error) {
+  const unsigned char index = FindOption("end", 0);
+  if (index == 0) return true;
+  const char* value = FindOption("end", 1) == index ? GetOptionArg(index + 1) : nullptr;
+  if (!ParseStartPoint(value, &result->end)) {
+    *error = value == nullptr || *value == '\0' ? std::string("-end needs a point of the show")
+                                                : "-end " + std::string(value) + ": not a point of the show";
+    *error += ": seconds such as 12.5, or order:row such as 10:16";
+    return false;
+  }
+  const FrameRequest& start = result->start;
+  const FrameRequest& end = result->end;
+  const bool sameKind = result->hasStart && start.byPosition == end.byPosition;
+  if ((sameKind && (end.byPosition ? end.position <= start.position : end.seconds <= start.seconds)) ||
+      (!end.byPosition && end.seconds <= 0.0) || (end.byPosition && end.position == 0)) {
+    *error = "-end " + std::string(value) + " is not after " + (result->hasStart ? "-start" : "the show's start") +
+             ": there is nothing to capture";
+    return false;
+  }
+  result->hasEnd = true;
+  return true;
+}
+
 }  // namespace
 
 bool CheckCaptureContainer(const std::string& file, std::string* error) {
@@ -169,6 +195,22 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
     }
     result.hasStart = true;
   }
+  if (!ReadEndPoint(&result, error)) return false;
+  index = FindOption("jobs", 0);
+  result.jobsGiven = index != 0;
+  if (index != 0) {
+    const char* value = FindOption("jobs", 1) == index ? GetOptionArg(index + 1) : nullptr;
+    if (value == nullptr || !ParseUnsigned(value, value + std::strlen(value), 64, &result.jobs) || result.jobs == 0) {
+      *error = "-jobs needs a number of processes from 1 to 64";
+      return false;
+    }
+    if (result.jobs > 1 && (result.file.empty() || !result.frames.empty())) {
+      *error = "-jobs applies to a capture to video (-capture FILE.mp4), not to single frames";
+      return false;
+    }
+  }
+  result.part = FindOption("part", 0) != 0;
+  result.plan = FindOption("plan", 0) != 0;
   // With -frames the value is a folder for the PNG files; otherwise it must
   // be able to hold the whole show, picture and sound, and is checked before
   // anything is rendered.

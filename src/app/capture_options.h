@@ -11,6 +11,13 @@
 //   -stats          print frame statistics at the end of the run
 //   -start POS      begin at POS (seconds or order:row, as a -frames item),
 //                   also when playing in real time
+//   -end POS        stop a capture at POS (as -start): the first frame that
+//                   reaches it is the first one not captured
+//   -jobs N         a capture to video drawn by N processes, a stretch each
+//                   (1 to 64; default 1)
+//   -plan           with -jobs: print the stretches, one a line, and stop
+//   -part           one such stretch: FILE gets the picture alone and
+//                   FILE.wav its sound, to be joined (capture_jobs.h)
 #include <string>
 #include <vector>
 
@@ -29,6 +36,12 @@ struct CaptureSettings {
   bool stats = false;
   bool hasStart = false;  // -start given
   FrameRequest start;     // -start, when hasStart
+  bool hasEnd = false;    // -end given
+  FrameRequest end;       // -end, when hasEnd: the first frame not captured
+  unsigned jobs = 1;      // -jobs: processes that draw stretches of a capture to video
+  bool jobsGiven = false; // -jobs given; else the machine's cores choose (capture_jobs.h)
+  bool part = false;      // -part: this process draws one stretch (capture_jobs.h)
+  bool plan = false;      // -plan: with -jobs, print the stretches and stop
 };
 
 // Reads the options of the running process (services/options.h). False with a

@@ -55,19 +55,8 @@ class FfmpegSink : public CaptureSink {
     std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
                                      "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
                                      "-r", rate, "-i", "-"};
-    std::string ext = Extension(file_);
-    if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
-      // What video sites take as it is: H.264 High profile in 4:2:0 at a
-      // constant quality (CRF 18 is close to transparent, so a site's own
-      // re-encode starts from a clean picture), BT.709 colours converted
-      // and labelled as such so that players do not shift them. The
-      // superfast preset keeps the encoder beside the drawing on two cores
-      // (two thirds of veryfast's time for a fifth more bytes).
-      args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
-                               "-preset", "superfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
-                               "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-                               "-color_range", "tv"});
-    }
+    const std::vector<std::string> codec = VideoCodecArguments(file_);
+    args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(video_);
     if (!encoder_.Start(args, true)) {
       *error = "cannot start " + ffmpeg_;
@@ -215,6 +204,23 @@ class PngWavSink : public CaptureSink {
 };
 
 }  // namespace
+
+std::vector<std::string> VideoCodecArguments(const std::string& file) {
+  std::string ext = Extension(file);
+  if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
+    // What video sites take as it is: H.264 High profile in 4:2:0 at a
+    // constant quality (CRF 18 is close to transparent, so a site's own
+    // re-encode starts from a clean picture), BT.709 colours converted
+    // and labelled as such so that players do not shift them. The
+    // superfast preset keeps the encoder beside the drawing on two cores
+    // (two thirds of veryfast's time for a fifth more bytes).
+    return {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
+            "-preset", "superfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
+            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+            "-color_range", "tv"};
+  }
+  return {};
+}
 
 WavWriter::~WavWriter() { Close(); }
 

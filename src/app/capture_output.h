@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CaptureSink {
  public:
@@ -54,5 +55,8 @@ bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,
                                             int height, unsigned fpsNumerator, unsigned fpsDenominator,
                                             std::uint32_t audioRate);
+// The ffmpeg arguments that choose the video codec for FILE's extension
+// (empty: ffmpeg's own choice for the container).
+std::vector<std::string> VideoCodecArguments(const std::string& file);
 // `folder` is created when missing (one level).
 std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate);

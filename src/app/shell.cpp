@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/capture.h"
+#include "app/capture_jobs.h"
 #include "app/command_line.h"
 #include "app/picture_options.h"
 #include "services/options.h"
@@ -185,6 +186,8 @@ int RunShow(int argc, const char* const* argv) {
     WriteStderrLines(error.c_str());
     return CriticalExitStatus;
   }
+  capture.jobs = DefaultCaptureJobs(capture);
+  if ((capture.jobs > 1 || capture.plan) && !capture.part) return RunCaptureJobs(capture, argc, argv);
   const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
   const bool desktop = !windowed && FindOption("desktop", 0) != 0;
   if (picture.sized && !windowed) {

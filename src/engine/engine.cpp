@@ -211,11 +211,18 @@ void Engine::Frame() {
   timer->Advance();
   lastTime = timer->currentTime;
   lastPosition = SwapPositionHalves(BASS_ChannelGetPosition(music->Handle()));
+  const bool shown = observer == nullptr || observer->Shows(lastPosition);
+  if (!shown) {
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+  }
   timeline->Update(lastTime, lastPosition);
   timeline->Draw();
+  if (!shown) glPopAttrib();
   glFinish();
   if (observer != nullptr) observer->FrameDrawn(lastTime, lastPosition);
-  display->Swap();
+  if (shown) display->Swap();
   if (BASS_ChannelIsActive(music->Handle()) == 0) state = Stopping;
 }
 

@@ -31,10 +31,19 @@ enum EngineState { Starting = 0, Running = 1, Stopping = 2 };
 // Watches the frames: called around the drawing of each frame, after
 // glFinish and before the swap (the back buffer then holds the frame), so a
 // capture can read it back and statistics can time it.
+//
+// A frame the observer has no use for (Shows false: single frames, the
+// frames between them) is still run through the timeline's Update and Draw,
+// whose state later frames depend on, but behind an empty scissor box, as
+// -start replays the frames before its point: no pixel is touched, and the
+// frame is not swapped. FrameDrawn is called for it all the same.
 class FrameObserver {
  public:
   virtual ~FrameObserver() = default;
   virtual void FrameStarting() {}
+  // Whether the frame about to be drawn, which reads `position`, is to be
+  // drawn into the picture.
+  virtual bool Shows(MusicPosition position) { return true; }
   virtual void FrameDrawn(float time, MusicPosition position) {}
 };
 

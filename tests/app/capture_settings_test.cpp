@@ -142,6 +142,47 @@ TEST(ReadCaptureSettings, StartForPlayAndCapture) {
   EXPECT_FALSE(settings.hasStart);
 }
 
+TEST(ReadCaptureSettings, EndAndJobs) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;  // null: accepted
+    bool hasEnd;
+    unsigned jobs;
+  };
+  const Case cases[] = {
+      {{"grelbit", "-capture", "out/", "-end", "20"}, nullptr, true, 1},
+      {{"grelbit", "-capture", "out/", "-start", "10:0", "/END", "10:1"}, nullptr, true, 1},
+      {{"grelbit", "-capture", "out/", "-start", "10", "-end", "5:0"}, nullptr, true, 1},  // told when run
+      {{"grelbit", "-capture", "out.mp4", "-jobs", "4", "-end", "100"}, nullptr, true, 4},
+      {{"grelbit", "-capture", "out.mp4", "-jobs", "1"}, nullptr, false, 1},
+      {{"grelbit", "-capture", "out/", "-start", "12", "-end", "12"}, "-end 12 is not after -start: there is nothing", false, 0},
+      {{"grelbit", "-capture", "out/", "-start", "5:10", "-end", "5:9"}, "-end 5:9 is not after -start", false, 0},
+      {{"grelbit", "-capture", "out/", "-end", "0"}, "-end 0 is not after the show's start", false, 0},
+      {{"grelbit", "-capture", "out/", "-end", "0:0"}, "-end 0:0 is not after the show's start", false, 0},
+      {{"grelbit", "-capture", "out/", "-end"}, "-end needs a point of the show: seconds such as 12.5", false, 0},
+      {{"grelbit", "-capture", "out/", "-end", "later"}, "-end later: not a point of the show", false, 0},
+      {{"grelbit", "-capture", "out.mp4", "-jobs", "0"}, "-jobs needs a number of processes from 1 to 64", false, 0},
+      {{"grelbit", "-capture", "out.mp4", "-jobs", "65"}, "-jobs needs a number of processes from 1 to 64", false, 0},
+      {{"grelbit", "-capture", "out.mp4", "-jobs", "two"}, "-jobs needs a number", false, 0},
+      {{"grelbit", "-capture", "out.mp4", "-jobs"}, "-jobs needs a number", false, 0},
+      {{"grelbit", "-frames", "5", "-jobs", "3"}, "-jobs applies to a capture to video", false, 0},
+  };
+  for (const Case& c : cases) {
+    SetOptionArguments(static_cast<int>(c.args.size()), c.args.data());
+    CaptureSettings settings;
+    std::string error;
+    bool ok = ReadCaptureSettings(&settings, &error);
+    EXPECT_EQ(ok, c.error == nullptr) << c.args.back() << ": " << error;
+    if (c.error != nullptr) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+      continue;
+    }
+    EXPECT_EQ(settings.hasEnd, c.hasEnd) << c.args.back();
+    EXPECT_EQ(settings.jobs, c.jobs) << c.args.back();
+  }
+}
+
 TEST(ReadCaptureSettings, FromTheCommandLine) {
   struct Case {
     std::vector<const char*> args;
