@@ -62,6 +62,7 @@ class CaptureSession : public FrameObserver {
   CaptureSession(const CaptureSettings& settings, const PictureSettings& picture)
       : settings_(settings), width_(picture.width), height_(picture.height) {
     pending_ = settings.frames;
+    requestedFrames_ = !pending_.empty();
   }
 
   // Chooses and opens the output; false with a reason.
@@ -90,7 +91,8 @@ class CaptureSession : public FrameObserver {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
     }
     if (!sink_->Open(error)) return false;
-    pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_);
+    pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_,
+                                                  [] { return sys::InterruptSignal() != 0; });
     return true;
   }
 
@@ -114,7 +116,13 @@ class CaptureSession : public FrameObserver {
     position_ = position;
     frameDrawn_ = true;
     musicOver_ = engine_ != nullptr && BASS_ChannelIsActive(engine_->music->Handle()) == 0;
+    if (musicOver_) reachedEnd_ = true;
   }
+
+  // Whether the run came to its own end: the music ran out, or every
+  // requested single frame was written. Anything else that ended it (Escape,
+  // the window's close, a signal) cut it short.
+  bool ReachedEnd() const { return reachedEnd_ || (requestedFrames_ && pending_.empty()); }
 
   void SetEngine(const Engine* engine) { engine_ = engine; }
 
@@ -201,6 +209,7 @@ class CaptureSession : public FrameObserver {
 
   void Abort() {
     EndStderrProgressLine();
+    if (sink_ != nullptr) sink_->Interrupt();  // frees a writer blocked on a stalled encoder
     pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
   }
@@ -231,8 +240,9 @@ class CaptureSession : public FrameObserver {
       char name[48];
       std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
       std::string path = folder_ + name;
-      if (!WritePngFrame(path, pixels_.data(), width_, height_)) {
-        *error = "cannot write '" + path + "'";
+      std::string reason;
+      if (!WritePngFrame(path, pixels_.data(), width_, height_, PngCompression::Compact, &reason)) {
+        *error = "cannot write '" + path + "': " + reason;
         return false;
       }
       WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
@@ -282,6 +292,8 @@ class CaptureSession : public FrameObserver {
   MusicPosition position_ = 0;
   bool frameDrawn_ = false;
   bool musicOver_ = false;
+  bool reachedEnd_ = false;
+  bool requestedFrames_ = false;
   CaptureProgress progress_{host::StderrIsTerminal()};
   const Engine* engine_ = nullptr;
   double frameStart_ = 0.0;
@@ -359,12 +371,14 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
     if (finished && engine != nullptr) engine->state = Stopping;
   }
   if (engine != nullptr) engine->observer = nullptr;
-  if (!failed && sys::InterruptSignal() != 0) {
-    failed = true;  // the stop sequence ran, but the show did not reach its end
+  if (sys::InterruptSignal() != 0) {
+    // The stop sequence ran, but the show did not reach its end (a failure
+    // seen on the way out, such as a wait given up, has this as its cause).
+    failed = true;
     error = "interrupted before the show ended";
-  } else if (!failed && status == 0 && engine != nullptr && !engine->stopSequenceDone) {
-    // The window was closed or the process asked to end (SIGTERM): the show
-    // did not reach its end, so neither does the capture.
+  } else if (!failed && status == 0 && engine != nullptr && (!engine->stopSequenceDone || !session.ReachedEnd())) {
+    // Escape, the window's close: the show did not reach its end, so neither
+    // does the capture (the stop sequence that Escape runs is no end).
     failed = true;
     error = "interrupted before the show ended";
   }

@@ -18,7 +18,9 @@ namespace host {
 // (the show) attaches to the console it was started from, when there is one,
 // so that --help and error lines appear there; and the arguments are
 // replaced by the command line in UTF-8, so that folders and files outside
-// ASCII can be named. Elsewhere nothing changes.
+// ASCII can be named. On POSIX systems, a standard stream the program was
+// started without (stdin, stdout or stderr closed) is opened on /dev/null, so
+// that no file opened later takes its number.
 void PrepareProcess(int* argc, char*** argv);
 
 // '/', and on Windows '\' as well.
@@ -52,6 +54,19 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made);
 // with errno set, when it did not happen.
 bool Rename(const std::string& from, const std::string& to);
 
+// Opens `path` for writing a regular file: made when missing, emptied when
+// there. Never through a symbolic link, and never a device, pipe or socket
+// (a pipe without a reader would otherwise hold the open for ever). Null,
+// with `reason` saying why, when it cannot be opened so.
+std::FILE* CreateRegularFile(const std::string& path, std::string* reason);
+// Writes a whole file as one step: the bytes go to a new file made
+// exclusively beside `path` ("NAME.tmp-XXXXXX"), which then replaces `path`
+// (a symbolic link at `path` is replaced, its target left alone). A `path`
+// that is a folder, device, pipe or socket is refused and never touched; on
+// any failure `path` stays as it was and the new file is removed. False with
+// `reason` saying why.
+bool ReplaceFile(const std::string& path, const void* bytes, std::size_t count, std::string* reason);
+
 // Whether stderr is a terminal (a console on Windows), where a line can be
 // rewritten in place; false for a file or a pipe.
 bool StderrIsTerminal();
@@ -77,8 +92,13 @@ class ChildProcess {
   // Closes its input (end of stream).
   void CloseInput();
   // Closes the input, waits for the end and returns the exit status, or -1
-  // when it did not end normally or was never started.
-  int Wait();
+  // when it did not end normally or was never started. With `stop`, asked
+  // every few hundredths of a second: once it answers true the program is
+  // ended (Kill) and -1 returned.
+  int Wait(bool (*stop)() = nullptr);
+  // Ends the program at once (a writer blocked on its full input then fails);
+  // Wait still collects it.
+  void Kill();
 
  private:
   struct Handles;

@@ -168,7 +168,8 @@ void SetDialogsEnabled(bool enabled);
 void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height);
 
 // --- Interrupts --------------------------------------------------------------
-// From Init on, SIGINT and SIGTERM do not end the process at once: the first
+// From Init on, SIGINT and SIGTERM (on POSIX systems also SIGHUP, SIGQUIT,
+// SIGUSR1 and SIGUSR2) do not end the process at once: the first
 // one is noted, closes a report dialog that is on screen (ShowReportDialog
 // then returns false, as does every later call) and queues MsgInterrupt, so
 // that the program can end in its own way. The signal noted, or 0.
