@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -200,6 +202,7 @@ void SurviveBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 struct ChildProcess::Handles {
   pid_t pid = -1;
   int input = -1;
+  std::atomic<bool> killed{false};
 };
 
 ChildProcess::~ChildProcess() {
@@ -245,19 +248,27 @@ bool ChildProcess::Start(const std::vector<std::string>& args, bool pipeInput) {
     close(fds[0]);
     handles_->input = fds[1];
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);  // Write waits in poll instead
   }
   return true;
 }
 
 // Goes on after a signal interrupted a write (the system layer catches
 // SIGTERM without restarting system calls).
+// A full pipe is waited on in slices, so that Kill frees a writer even when
+// something else still holds the pipe's other end.
 bool ChildProcess::Write(const void* bytes, std::size_t count) {
   if (handles_ == nullptr || handles_->input < 0) return false;
   const auto* at = static_cast<const std::uint8_t*>(bytes);
   while (count > 0) {
+    if (handles_->killed.load()) return false;
+    pollfd ready{handles_->input, POLLOUT, 0};
+    const int polled = poll(&ready, 1, 100);
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+    if (polled < 0) return false;
     const ssize_t written = write(handles_->input, at, count);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return false;
     }
     at += written;
@@ -297,7 +308,9 @@ int ChildProcess::Wait(bool (*stop)()) {
 }
 
 void ChildProcess::Kill() {
-  if (handles_ != nullptr && handles_->pid > 0) kill(handles_->pid, SIGKILL);
+  if (handles_ == nullptr) return;
+  handles_->killed.store(true);
+  if (handles_->pid > 0) kill(handles_->pid, SIGKILL);
 }
 
 }  // namespace host
