@@ -12,6 +12,7 @@
 #include "app/capture_output.h"
 #include "app/capture_pipeline.h"
 #include "app/capture_progress.h"
+#include "app/capture_song.h"
 #include "engine/music_player.h"
 #include "engine/packed_module.h"
 #include "platform/audio_library.h"
@@ -69,8 +70,8 @@ class CaptureSession : public FrameObserver {
   bool Open(std::string* error) {
     rate_ = AudioOutputRate();
     if (!pending_.empty()) {
-      folder_ = settings_.file.empty() ? "." : settings_.file;
-      while (folder_.size() > 1 && host::IsSeparator(folder_.back())) folder_.pop_back();
+      folder_ = FramesFolder(settings_.file);
+      if (!CheckFramesInSong(settings_.frames, settings_.fpsNumerator, settings_.fpsDenominator, error)) return false;
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
         *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
         return false;
@@ -84,7 +85,7 @@ class CaptureSession : public FrameObserver {
     if (folder) {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
-      std::string fallback = file + ".frames";
+      std::string fallback = FramesFolder(file);
       WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/", fallback.c_str());
       sink_ = MakePngWavSink(fallback, rate_);
     } else {

@@ -165,6 +165,7 @@ int RunMessageLoop() {
 
 int RunShow(int argc, const char* const* argv) {
   SetOptionArguments(argc, argv);
+  DeclareValueOptions();
   if (HelpRequested()) {
     PrintHelp(stdout);
     return 0;
@@ -182,6 +183,10 @@ int RunShow(int argc, const char* const* argv) {
   }
   PictureSettings picture;
   if (!ReadPictureSettings(&picture, &error)) {
+    WriteStderrLines(error.c_str());
+    return CriticalExitStatus;
+  }
+  if (capture.capture && !CheckCaptureSize(capture, picture.width, picture.height, &error)) {
     WriteStderrLines(error.c_str());
     return CriticalExitStatus;
   }

@@ -51,9 +51,9 @@ bool XF_SetSearchPath(const char* list) {
 
 bool XF_Init() {
   char text[XF_MaxPath] = "";
-  const unsigned char index = FindOption("rootpath", 1);
+  const int index = FindOption("rootpath", 1);
   if (index != 0) {
-    const char* value = GetOptionArg(static_cast<unsigned char>(index + 1));
+    const char* value = GetOptionArg(index + 1);
     const int length = std::snprintf(text, sizeof text, "%s;res", value ? value : "");
     if (length < 0 || length >= XF_MaxPath) {
       // Searching "res" alone would silently ignore the directory asked for.

@@ -3,7 +3,7 @@
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
 # CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb,
 # no-display, from-anywhere, signals, keep-files, special-files,
-# stalled-encoder, full-disk, closed-stderr, escape.
+# stalled-encoder, full-disk, closed-stderr, escape, options, containers.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -361,6 +361,61 @@ SCRIPT
   [ "$status" = 1 ] || fail "exit status $status after Escape"
   grep -q "capture failed: interrupted" "$WORK/stderr" || fail "no message for Escape"
   ! grep -q "written to" "$WORK/stderr" || fail "success reported after Escape"
+  ;;
+options)
+  # What can be known before drawing is refused before drawing: each case,
+  # the arguments | the words of the refusal. Nothing is written.
+  while IFS='|' read -r args expect; do
+    capture stderr $args
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status for $args"
+    grep -q "grelbit: .*$expect" "$WORK/stderr" || fail "no reason '$expect' for $args"
+    ! grep -q "capture: frame" "$WORK/stderr" || fail "frames drawn before refusing $args"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind by $args: $(ls "$WORK/out")"
+  done <<CASES
+-capture $WORK/out/v.mp4 -size 641x481|-size 641x481: a video needs an even width and height
+-capture $WORK/out/v.webm -size 640x481|a video needs an even width and height.*; use 640x482
+-capture $WORK/out/ -frames 999:0|-frames 999:0 lies beyond the end of the song
+-capture $WORK/out/ -frames 1,60|-frames 60.* s lies beyond the end of the song
+-capture $WORK/out/v.mp4 -fps 1/100000|-fps needs a rate .*at least 1 and
+-capture $WORK/out/v.mp4 -fps 1/97391|-fps needs a rate .*at least 1 and
+CASES
+  # A value is never an option, whatever it begins with: "/frames" is the
+  # second -rootpath's value, not the option -frames.
+  capture stderr -rootpath /frames -frames 0.5 -capture "$WORK/out/" || fail "a value read as an option"
+  [ -f "$WORK/out/frame_000015.png" ] || fail "no frame written with '-rootpath /frames'"
+  rm -rf "$WORK/out"/*
+  # The option at argument 255 takes the argument after it, never argv[0].
+  fill=(); for _ in $(seq 251); do fill+=(x); done
+  (cd "$WORK/run" && exec -a "$WORK/victim/" env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" \
+     -rootpath "$WORK/music;res;" "${fill[@]}" -frames 0.5 -capture "$WORK/out/" 2>"$WORK/stderr") ||
+    fail "the capture at argument 255 failed"
+  [ -f "$WORK/out/frame_000015.png" ] && [ ! -e "$WORK/victim" ] || fail "argument 255's value was not the one after it"
+  # One rule for the frames' folder: a name with an extension gets FILE.frames.
+  capture stderr -frames 0.5 -capture "$WORK/out/x.png" || fail "-frames into x.png failed"
+  [ -f "$WORK/out/x.png.frames/frame_000015.png" ] || fail "not written to x.png.frames/: $(ls -R "$WORK/out")"
+  ;;
+containers)
+  # Every container with the settings people expect of it, whatever the
+  # letter case of its name: extension | video codec, pixels, colours | sound.
+  command -v ffprobe >/dev/null || { echo "SKIP (containers): ffmpeg is not installed (bash scripts/deps.sh)"; exit 77; }
+  while IFS='|' read -r ext video audio; do
+    capture stderr -capture "$WORK/out/v.$ext" -fps 10 || fail "capture to .$ext failed"
+    got=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,pix_fmt,color_space \
+          -of csv=p=0 "$WORK/out/v.$ext")
+    [ "$got" = "$video" ] || fail ".$ext: video $got, not $video"
+    got=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate -of csv=p=0 "$WORK/out/v.$ext")
+    [ "$got" = "$audio" ] || fail ".$ext: sound $got, not $audio"
+    rm -f "$WORK/out/v.$ext"
+  done <<'CASES'
+mp4|h264,yuv420p,bt709|aac,48000
+MP4|h264,yuv420p,bt709|aac,48000
+Mkv|h264,yuv420p,bt709|aac,48000
+mov|h264,yuv420p,bt709|aac,48000
+m4v|h264,yuv420p,bt709|aac,48000
+webm|vp9,yuv420p,bt709|opus,48000
+avi|h264,yuv420p,bt709|mp3,48000
+CASES
   ;;
 *) fail "unknown case" ;;
 esac

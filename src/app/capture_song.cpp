@@ -1,0 +1,71 @@
+#include "app/capture_song.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/packed_module.h"
+#include "engine/show_start.h"
+#include "vfs/xfile.h"
+
+namespace {
+
+struct SongExtent {
+  double seconds = 0.0;
+  int lastPosition = 0;  // order << 16 | row of the last row of the last order
+};
+
+bool ReadSongExtent(SongExtent* extent) {
+  int handle = XF_Open(MusicFileName);
+  if (handle == 0) return false;
+  bool known = false;
+  int size = XF_SeekFromEnd(handle, 0) ? XF_Tell(handle) : 0;
+  std::vector<std::uint8_t> file(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (size > 0 && XF_Seek(handle, 0) && XF_Read(file.data(), static_cast<unsigned>(size), handle)) {
+    std::vector<std::uint8_t> module;
+    if (UnpackModule(file.data(), file.size(), &module) >= 0) {
+      openmpt_module* mod = openmpt_module_create_from_memory2(module.data(), module.size(), nullptr, nullptr,
+                                                               nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (mod != nullptr) {
+        extent->seconds = openmpt_module_get_duration_seconds(mod);
+        const int orders = openmpt_module_get_num_orders(mod);
+        if (orders > 0) {
+          const int pattern = openmpt_module_get_order_pattern(mod, orders - 1);
+          const int rows = openmpt_module_get_pattern_num_rows(mod, pattern);
+          extent->lastPosition = (orders - 1) << 16 | (rows > 0 ? rows - 1 : 0);
+          known = true;
+        }
+        openmpt_module_destroy(mod);
+      }
+    }
+  }
+  XF_Close(handle);
+  return known;
+}
+
+}  // namespace
+
+bool CheckFramesInSong(const std::vector<FrameRequest>& frames, unsigned fpsNumerator, unsigned fpsDenominator,
+                       std::string* error) {
+  SongExtent extent;
+  if (frames.empty() || !ReadSongExtent(&extent)) return true;
+  const double frame = static_cast<double>(fpsDenominator) / fpsNumerator;
+  for (const FrameRequest& request : frames) {
+    StartPoint point{request.byPosition, request.seconds, request.position};
+    // A seconds request is met by the first frame at or after it; one more
+    // frame's margin leaves the last frames' rounding to the capture itself.
+    const bool beyond = request.byPosition ? request.position > extent.lastPosition
+                                           : std::ceil(request.seconds / frame - 1e-9) * frame > extent.seconds + frame;
+    if (beyond) {
+      char last[96];
+      std::snprintf(last, sizeof last, "its last row is %d:%d, at %.2f s", extent.lastPosition >> 16,
+                    extent.lastPosition & 0xFFFF, extent.seconds);
+      *error = "-frames " + DescribePoint(point) + " lies beyond the end of the song (" + last + ")";
+      return false;
+    }
+  }
+  return true;
+}
