@@ -8,6 +8,7 @@
 //
 // Paths are UTF-8 strings; both '/' and (on Windows) '\' separate folders.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ std::FILE* CreateRegularFile(const std::string& path, std::string* reason);
 // any failure `path` stays as it was and the new file is removed. False with
 // `reason` saying why.
 bool ReplaceFile(const std::string& path, const void* bytes, std::size_t count, std::string* reason);
+
+// Reads a whole regular file of at most `limit` bytes into `bytes`. A
+// folder, device, pipe or socket is refused before anything is read (a
+// device such as /dev/zero never ends), and so is a file that is or grows
+// larger than `limit`. False with `reason` saying why.
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>* bytes,
+                   std::string* reason);
 
 // Whether stderr is a terminal (a console on Windows), where a line can be
 // rewritten in place; false for a file or a pipe.
