@@ -2,6 +2,7 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -232,12 +233,12 @@ class CaptureSession : public FrameObserver {
 
   bool WriteRequestedFrames(std::string* error, bool* finished) {
     double seconds = static_cast<double>(frame_) * settings_.fpsDenominator / settings_.fpsNumerator;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-      bool reached = it->byPosition ? position_ >= it->position : seconds + 1e-9 >= it->seconds;
-      if (!reached) {
-        ++it;
-        continue;
-      }
+    const auto reached = [&](const FrameRequest& request) {
+      return request.byPosition ? position_ >= request.position : seconds + 1e-9 >= request.seconds;
+    };
+    // A frame asked for many times is written once, and the list is passed
+    // over once a frame, however long it is.
+    if (std::any_of(pending_.begin(), pending_.end(), reached)) {
       char name[48];
       std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame_));
       std::string path = folder_ + name;
@@ -249,7 +250,7 @@ class CaptureSession : public FrameObserver {
       WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
                       static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
                       path.c_str());
-      it = pending_.erase(it);
+      pending_.erase(std::remove_if(pending_.begin(), pending_.end(), reached), pending_.end());
     }
     *finished = pending_.empty();
     return true;

@@ -3,7 +3,8 @@
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
 # CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb,
 # no-display, from-anywhere, signals, keep-files, special-files,
-# stalled-encoder, full-disk, closed-stderr, escape, options, containers.
+# stalled-encoder, full-disk, closed-stderr, escape, options, containers,
+# long-loops.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -416,6 +417,27 @@ m4v|h264,yuv420p,bt709|aac,48000
 webm|vp9,yuv420p,bt709|opus,48000
 avi|h264,yuv420p,bt709|mp3,48000
 CASES
+  ;;
+long-loops)
+  # A frame asked for thousands of times is written once.
+  list=$(printf '0.5,%.0s' $(seq 5000))1.0
+  capture stderr -capture "$WORK/out/" -frames "$list" || fail "a long -frames list failed"
+  [ "$(ls "$WORK/out")" = "$(printf 'frame_000015.png\nframe_000030.png')" ] || fail "frames: $(ls "$WORK/out" | head)"
+  [ "$(grep -c "written to" "$WORK/stderr")" = 2 ] || fail "$(grep -c "written to" "$WORK/stderr") frames written for 2"
+  # A long -start catch-up notices SIGTERM: a song of 128 s, brought forward
+  # to order 70 at 1000 frames a second.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
+  (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music;res;" -capture "$WORK/late/" \
+     -start 70:0 -fps 1000 2>"$WORK/stderr2") &
+  pid=$!
+  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr2" 2>/dev/null && break; sleep 0.05; done
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "the catch-up still ran 10 s after SIGTERM"; fi
+  wait $pid
+  status=$?
+  [ "$status" = 143 ] || fail "exit status $status after SIGTERM in the catch-up"
+  grep -q "interrupted" "$WORK/stderr2" || fail "no interruption reported"
   ;;
 *) fail "unknown case" ;;
 esac

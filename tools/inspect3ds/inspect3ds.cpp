@@ -141,24 +141,7 @@ bool PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::
 // What a scene-library result means, for messages such as
 // "LoadScene: 3 (damaged file)".
 std::string ResultText(SceneResult result) {
-  const char* meaning = "unknown result";
-  switch (result) {
-    case SceneOk: meaning = "ok"; break;
-    case SceneOutOfMemory: meaning = "out of memory"; break;
-    case SceneOpenFailed: meaning = "cannot open"; break;
-    case SceneReadFailed: meaning = "damaged file"; break;
-    case SceneBadVersion: meaning = "version below 2"; break;
-    case SceneBadExtension: meaning = "name does not end in .3ds"; break;
-    case SceneFrameOutside: meaning = "frame outside the segment"; break;
-    case SceneEmptySegment: meaning = "empty segment"; break;
-    case SceneNoScene: meaning = "no scene"; break;
-    case SceneMissingArgument: meaning = "missing argument"; break;
-    case SceneTooFewKeys: meaning = "too few keys"; break;
-    case SceneZeroAxis: meaning = "zero rotation axis"; break;
-    case SceneNotFound: meaning = "a name the world does not hold"; break;
-    default: break;
-  }
-  return std::to_string(result) + " (" + meaning + ")";
+  return std::to_string(result) + " (" + SceneResultMeaning(result) + ")";
 }
 
 const char* Str(const char* s) { return s != nullptr ? s : "(none)"; }
