@@ -163,6 +163,24 @@ int RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
+namespace {
+
+// An option that cannot be used ends the run before anything opens. On
+// Windows the show is mostly started with a double-click or a shortcut,
+// where stderr goes nowhere: the reason is shown in the critical-error dialog
+// as well (not for a capture, which runs unattended and shows no dialogs).
+int RefuseOptions(const std::string& error) {
+  WriteStderrLines(error.c_str());
+#if defined(_WIN32)
+  if (FindOption("capture", 0) == 0 && FindOption("frames", 0) == 0) {
+    sys::ShowReportDialog(sys::DialogKind::Critical, error.c_str());
+  }
+#endif
+  return CriticalExitStatus;
+}
+
+}  // namespace
+
 int RunShow(int argc, const char* const* argv) {
   SetOptionArguments(argc, argv);
   DeclareValueOptions();
@@ -178,17 +196,14 @@ int RunShow(int argc, const char* const* argv) {
   CaptureSettings capture;
   std::string error;
   if (!ReadCaptureSettings(&capture, &error)) {
-    WriteStderrLines(error.c_str());
-    return CriticalExitStatus;
+    return RefuseOptions(error);
   }
   PictureSettings picture;
   if (!ReadPictureSettings(&picture, &error)) {
-    WriteStderrLines(error.c_str());
-    return CriticalExitStatus;
+    return RefuseOptions(error);
   }
   if (capture.capture && !CheckCaptureSize(capture, picture.width, picture.height, &error)) {
-    WriteStderrLines(error.c_str());
-    return CriticalExitStatus;
+    return RefuseOptions(error);
   }
   const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
   const bool desktop = !windowed && FindOption("desktop", 0) != 0;

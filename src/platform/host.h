@@ -66,7 +66,7 @@ std::FILE* CreateRegularFile(const std::string& path, std::string* reason);
 // that is a folder, device, pipe or socket is refused and never touched; on
 // any failure `path` stays as it was and the new file is removed. False with
 // `reason` saying why.
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t count, std::string* reason);
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason);
 
 // Reads a whole regular file of at most `limit` bytes into `bytes`. A
 // folder, device, pipe or socket is refused before anything is read (a

@@ -150,7 +150,7 @@ std::FILE* CreateRegularFile(const std::string& path, std::string* reason) {
   return file;
 }
 
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     *reason = WhyNotRegular(info) + ": only a regular file is written";

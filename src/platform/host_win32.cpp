@@ -330,7 +330,7 @@ std::FILE* CreateRegularFile(const std::string& path, std::string* reason) {
   return stream;
 }
 
-bool ReplaceFile(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

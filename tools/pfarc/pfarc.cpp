@@ -59,7 +59,7 @@ bool ReadWholeFile(const char* path, std::uint64_t limit, Bytes* bytes) {
 // failed write leaves `path` as it was, and a device or pipe there is refused.
 bool WriteWholeFile(const char* path, const Bytes& bytes) {
   std::string reason;
-  if (host::ReplaceFile(path, bytes.data(), bytes.size(), &reason)) return true;
+  if (host::WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return true;
   Fail(path, reason);
   return false;
 }

@@ -175,7 +175,7 @@ int Create(const char* archivePath, const char* folder) {
   // show would find it, never writes through a link planted beside it, and
   // never replaces a device or pipe.
   std::string reason;
-  if (!host::ReplaceFile(archivePath, image.data(), image.size(), &reason)) {
+  if (!host::WriteFileAtomically(archivePath, image.data(), image.size(), &reason)) {
     Fail(archivePath, reason);
     return 1;
   }
