@@ -85,6 +85,7 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
 void AppInit() {
   char folder[XF_MaxPath];
   XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
+  XF_SetProblemReporter([](const char* text) { WriteStderrLine("%s", text); });
   if (!XF_Init()) {
     WriteStderrLine("the -rootpath value is too long (at most %d characters): no data file can be found",
                     XF_MaxPath - 5);

@@ -55,6 +55,13 @@ void XF_DescribeSearch(const char* name, char* text, int size);
 // over-long list (the search path is left unchanged).
 bool XF_SetSearchPath(const char* list);
 
+// Where to say what is wrong with an archive file found along the search path
+// that cannot be used (empty, cut short, no archive, a folder, unreadable),
+// once per file and reason: `report` gets one line such as "the data archive
+// 'res.vtl' is empty: no file is read from it". Null (the default) says
+// nothing.
+void XF_SetProblemReporter(void (*report)(const char* text));
+
 // A handle for `name` along the search path, or 0 (not found, or no free entry).
 int XF_Open(const char* name);
 

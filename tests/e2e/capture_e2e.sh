@@ -4,7 +4,7 @@
 # CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb,
 # no-display, from-anywhere, signals, keep-files, special-files,
 # stalled-encoder, full-disk, closed-stderr, escape, options, containers,
-# long-loops.
+# long-loops, damaged-archive.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -438,6 +438,27 @@ long-loops)
   status=$?
   [ "$status" = 143 ] || fail "exit status $status after SIGTERM in the catch-up"
   grep -q "interrupted" "$WORK/stderr2" || fail "no interruption reported"
+  ;;
+damaged-archive)
+  # A res.vtl in the current folder that cannot be used is named with its
+  # reason (the show's own data beside the program still plays). Each case:
+  # how the archive is made | the words.
+  mkdir -p "$WORK/here"
+  while IFS='|' read -r make expect; do
+    rm -rf "$WORK/here/res.vtl"
+    (cd "$WORK/here" && eval "$make")
+    (cd "$WORK/here" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -frames 0.5 -capture "$WORK/shots/" \
+       2>"$WORK/stderr") || fail "the show did not run beside a res.vtl that $expect"
+    grep -qx "grelbit: the data archive 'res.vtl' $expect: no file is read from it" "$WORK/stderr" ||
+      fail "no line saying that res.vtl $expect"
+    [ "$(grep -c "data archive" "$WORK/stderr")" = 1 ] || fail "not one line for res.vtl that $expect"
+  done <<CASES
+: >res.vtl|is empty
+printf abc >res.vtl|is shorter than an archive's 32-byte header
+printf 'DAMAGED!%.0s' \$(seq 100) >res.vtl|is no archive (wrong magic or version)
+head -c 100 "$(dirname "$GRELBIT")/res.vtl" >res.vtl|is cut short: its directory lies beyond its end
+mkdir res.vtl|is a folder, not a file
+CASES
   ;;
 *) fail "unknown case" ;;
 esac
