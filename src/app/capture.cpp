@@ -74,7 +74,7 @@ class CaptureSession : public FrameObserver {
       folder_ = FramesFolder(settings_.file);
       if (!CheckFramesInSong(settings_.frames, settings_.fpsNumerator, settings_.fpsDenominator, error)) return false;
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
-        *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
+        *error = "cannot make the folder '" + host::DisplayPath(folder_) + "': " + std::strerror(errno);
         return false;
       }
       pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
@@ -87,7 +87,8 @@ class CaptureSession : public FrameObserver {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
       std::string fallback = FramesFolder(file);
-      WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/", fallback.c_str());
+      WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s",
+                      host::DisplayPath(fallback + "/").c_str());
       sink_ = MakePngWavSink(fallback, rate_);
     } else {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
@@ -244,12 +245,12 @@ class CaptureSession : public FrameObserver {
       std::string path = folder_ + name;
       std::string reason;
       if (!WritePngFrame(path, pixels_.data(), width_, height_, PngCompression::Compact, &reason)) {
-        *error = "cannot write '" + path + "': " + reason;
+        *error = "cannot write '" + host::DisplayPath(path) + "': " + reason;
         return false;
       }
       WriteStderrLine("capture: frame %llu (%.3f s, order %d row %d) written to %s",
                       static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF,
-                      path.c_str());
+                      host::DisplayPath(path).c_str());
       pending_.erase(std::remove_if(pending_.begin(), pending_.end(), reached), pending_.end());
     }
     *finished = pending_.empty();

@@ -17,7 +17,7 @@ void PutLE(std::uint8_t* at, std::uint32_t value, int bytes) {
 }
 
 std::string Reason(const std::string& what, const std::string& path) {
-  return what + " '" + path + "': " + std::strerror(errno);
+  return what + " '" + host::DisplayPath(path) + "': " + std::strerror(errno);
 }
 
 // The extension in lower case ("" for none): containers are chosen whatever
@@ -69,7 +69,7 @@ class FfmpegSink : public CaptureSink {
   bool Open(std::string* error) override {
     // Fail early, and plainly, when the destination cannot be written.
     if (host::KindOfPath(file_) == host::PathKind::Other) {
-      *error = "cannot write '" + file_ + "': it is a device, pipe or socket, not a regular file";
+      *error = "cannot write '" + host::DisplayPath(file_) + "': it is a device, pipe or socket, not a regular file";
       return false;
     }
     if (!host::MakeUniqueDirectory(FolderOf(file_) + "/" + BaseName(file_) + ".part-", &work_)) {
@@ -80,7 +80,7 @@ class FfmpegSink : public CaptureSink {
     audio_ = work_ + "/audio.wav";
     muxed_ = work_ + "/muxed" + ext_;
     if (!wav_.Open(audio_, rate_, 2)) {
-      *error = "cannot write '" + audio_ + "': " + wav_.Reason();
+      *error = "cannot write '" + host::DisplayPath(audio_) + "': " + wav_.Reason();
       return false;
     }
     std::string rate = std::to_string(num_) + "/" + std::to_string(den_);
@@ -212,7 +212,7 @@ class FfmpegSink : public CaptureSink {
     }
   }
 
-  std::string Where() const override { return file_; }
+  std::string Where() const override { return host::DisplayPath(file_); }
 
  private:
   // The muxed file's length as ffprobe reads it, against the frames written:
@@ -221,7 +221,7 @@ class FfmpegSink : public CaptureSink {
   // through without decoding and must find no error.
   bool CheckMuxed(std::string* error) {
     const double expected = static_cast<double>(frames_) * den_ / num_;
-    const std::string where = "the finished video '" + file_ + "'";
+    const std::string where = "the finished video '" + host::DisplayPath(file_) + "'";
     std::string ffprobe = FolderOf(ffmpeg_) + "/" + "ffprobe" + Extension(ffmpeg_);
     if (host::KindOfPath(ffprobe) != host::PathKind::File) ffprobe = host::FindExecutable("ffprobe");
     host::ChildProcess checker;
@@ -288,7 +288,7 @@ class PngWavSink : public CaptureSink {
       return false;
     }
     if (!wav_.Open(folder_ + "/audio.wav", rate_, 2)) {
-      *error = "cannot write '" + folder_ + "/audio.wav': " + wav_.Reason();
+      *error = "cannot write '" + host::DisplayPath(folder_ + "/audio.wav") + "': " + wav_.Reason();
       return false;
     }
     return true;
@@ -301,7 +301,7 @@ class PngWavSink : public CaptureSink {
     std::string path = folder_ + name;
     std::string reason;
     if (!WritePngFrame(path, rgb, width, height, PngCompression::Fast, &reason)) {
-      *error = "cannot write '" + path + "': " + reason;
+      *error = "cannot write '" + host::DisplayPath(path) + "': " + reason;
       return false;
     }
     return true;
@@ -327,7 +327,7 @@ class PngWavSink : public CaptureSink {
   // they show how far the capture came.
   void Abort() override { wav_.Close(); }
 
-  std::string Where() const override { return folder_ + "/ (frame_NNNNNN.png, audio.wav)"; }
+  std::string Where() const override { return host::DisplayPath(folder_ + "/") + " (frame_NNNNNN.png, audio.wav)"; }
 
  private:
   std::string folder_;

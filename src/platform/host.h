@@ -26,6 +26,9 @@ void PrepareProcess(int* argc, char*** argv);
 
 // '/', and on Windows '\' as well.
 bool IsSeparator(char c);
+// A path as the user reads it in a message: with the platform's separator
+// ('\' on Windows, where '/' is accepted but never shown).
+std::string DisplayPath(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Makes one folder; false when it could not be made (errno tells why).
 bool MakeDirectory(const std::string& path);

@@ -20,6 +20,8 @@ namespace host {
 
 bool IsSeparator(char c) { return c == '/'; }
 
+std::string DisplayPath(const std::string& path) { return path; }
+
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

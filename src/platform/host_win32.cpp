@@ -84,6 +84,14 @@ void AppendQuoted(std::wstring* line, const std::wstring& arg) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string DisplayPath(const std::string& path) {
+  std::string shown = path;
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
 bool IsDirectory(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
