@@ -72,7 +72,10 @@ class CaptureSession : public FrameObserver {
     rate_ = AudioOutputRate();
     if (!pending_.empty()) {
       folder_ = FramesFolder(settings_.file);
-      if (!CheckFramesInSong(settings_.frames, settings_.fpsNumerator, settings_.fpsDenominator, error)) return false;
+      if (!CheckFramesInSong(settings_.frames, settings_.hasStart ? &settings_.start : nullptr, settings_.fpsNumerator,
+                             settings_.fpsDenominator, error)) {
+        return false;
+      }
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
         *error = "cannot make the folder '" + host::DisplayPath(folder_) + "': " + std::strerror(errno);
         return false;

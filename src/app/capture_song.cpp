@@ -48,18 +48,22 @@ bool ReadSongExtent(SongExtent* extent) {
 
 }  // namespace
 
-bool CheckFramesInSong(const std::vector<FrameRequest>& frames, unsigned fpsNumerator, unsigned fpsDenominator,
-                       std::string* error) {
+bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameRequest* start, unsigned fpsNumerator,
+                       unsigned fpsDenominator, std::string* error) {
   SongExtent extent;
   if (frames.empty() || !ReadSongExtent(&extent)) return true;
   const double frame = static_cast<double>(fpsDenominator) / fpsNumerator;
+  // A seconds request is met by the first frame at or after it; one more
+  // frame's margin leaves the last frames' rounding to the capture itself.
+  const auto beyond = [&](const FrameRequest& request) {
+    return request.byPosition ? request.position > extent.lastPosition
+                              : std::ceil(request.seconds / frame - 1e-9) * frame > extent.seconds + frame;
+  };
+  // A -start beyond the end is refused by the start itself, in its words.
+  if (start != nullptr && beyond(*start)) return true;
   for (const FrameRequest& request : frames) {
     StartPoint point{request.byPosition, request.seconds, request.position};
-    // A seconds request is met by the first frame at or after it; one more
-    // frame's margin leaves the last frames' rounding to the capture itself.
-    const bool beyond = request.byPosition ? request.position > extent.lastPosition
-                                           : std::ceil(request.seconds / frame - 1e-9) * frame > extent.seconds + frame;
-    if (beyond) {
+    if (beyond(request)) {
       char last[96];
       std::snprintf(last, sizeof last, "its last row is %d:%d, at %.2f s", extent.lastPosition >> 16,
                     extent.lastPosition & 0xFFFF, extent.seconds);

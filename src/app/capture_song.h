@@ -9,7 +9,8 @@
 
 // False with a reason naming the first request that lies beyond the end of
 // the show's music (read through the data file system as the show reads
-// it). True when all lie within it, and when the music cannot be read: the
-// show then says so itself.
-bool CheckFramesInSong(const std::vector<FrameRequest>& frames, unsigned fpsNumerator, unsigned fpsDenominator,
-                       std::string* error);
+// it). True when all lie within it, when the music cannot be read (the
+// show then says so itself), and when `start` (-start, or null) lies beyond
+// the end itself (it is refused in its own words).
+bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameRequest* start, unsigned fpsNumerator,
+                       unsigned fpsDenominator, std::string* error);

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "platform/audio_library.h"
 #include "platform/stderr_lines.h"
+#include "platform/host.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -84,7 +85,12 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
 
 void AppInit() {
   char folder[XF_MaxPath];
-  XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
+  // A folder the file system cannot search is said, not silently dropped.
+  if (!XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr)) {
+    WriteStderrLine("the program's folder '%s' cannot be searched (its name is too long, or holds ';'): the data "
+                    "beside the program is not looked for; name its folder with -rootpath",
+                    host::DisplayPath(folder).c_str());
+  }
   XF_SetProblemReporter([](const char* text) { WriteStderrLine("%s", text); });
   if (!XF_Init()) {
     WriteStderrLine("the -rootpath value is too long (at most %d characters): no data file can be found",

@@ -39,8 +39,10 @@ bool XF_Init();
 // "../share/grelbit/res" from it are searched last, so the show finds its
 // data whatever the current folder, in its build folder and installed
 // anywhere. Null forgets it. An entry that would not fit a path buffer is
-// left out.
-void XF_SetProgramFolder(const char* folder);
+// left out, and so is a folder whose name holds ';' (the list's separator):
+// false when the folder's own "res" is left out that way, so that the caller
+// can say so.
+bool XF_SetProgramFolder(const char* folder);
 
 // The search path's entries in order, for messages: entry `index` (0-based)
 // or null past the last one searched.
