@@ -156,7 +156,17 @@ PathKind KindOfPath(const std::string& path) {
     attributes = information.dwFileAttributes;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::Directory;
-  return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? PathKind::Other : PathKind::File;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::Other;
+  // NUL, CON or COM1 (with any extension, in any folder) name devices whose
+  // attributes look like a file's: a handle tells.
+  const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN) return PathKind::Other;
+  }
+  return PathKind::File;
 }
 
 bool ListFolder(const std::string& folder, std::vector<std::string>* names) {

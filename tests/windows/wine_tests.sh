@@ -180,6 +180,18 @@ else
   ok video
 fi
 
+# A device name as the video (NUL.mp4 is the NUL device in any folder): refused
+# before anything is drawn, with what it is.
+(cd "$WORK" && WINEPATH="$(winpath "$WORK/fake bin")" timeout 600 wine "$DIST/grelbit.exe" -capture NUL.mp4 \
+   >/dev/null 2>"$WORK/nul.stderr")
+status=$?
+if [ "$status" -eq 1 ] && tr -d '\r' <"$WORK/nul.stderr" | grep -q "capture failed: cannot write 'NUL.mp4': it is a device" &&
+   ! grep -q "capture: frame" "$WORK/nul.stderr"; then
+  ok video-device
+else
+  bad video-device "exit $status: $(tr '\r\n' '  ' <"$WORK/nul.stderr" | tail -c 300)"
+fi
+
 # --- Started from elsewhere, in a folder named outside ASCII ---------------------
 far="$WORK/Grüße Ünïcode/$NAME"
 mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
