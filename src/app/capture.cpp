@@ -98,7 +98,7 @@ class CaptureSession : public FrameObserver {
     }
     if (!sink_->Open(error)) return false;
     pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_,
-                                                  [] { return sys::InterruptSignal() != 0; });
+                                                  [] { return sys::InterruptSignal() != 0 || sys::EndRequested(); });
     return true;
   }
 

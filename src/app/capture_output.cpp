@@ -47,7 +47,8 @@ std::string BaseName(const std::string& file) {
   return file.substr(slash);
 }
 
-bool Interrupted() { return sys::InterruptSignal() != 0; }
+// A signal, Escape or the window's close while the encoder is waited for.
+bool Interrupted() { return sys::InterruptSignal() != 0 || sys::EndRequested(); }
 
 // Frames piped to ffmpeg and the sound into a WAV, both in a folder of our
 // own made beside FILE ("FILE.part-XXXXXX", so that every name in it is

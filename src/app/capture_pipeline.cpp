@@ -61,7 +61,7 @@ bool CapturePipeline::Submit(std::uint64_t index, std::vector<std::int16_t> samp
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (failed_ || held_ == nullptr) {
-      *error = failed_ ? error_ : "no frame to write";
+      *error = failed_ ? error_ : stopped_ ? "interrupted before the show ended" : "no frame to write";
       return false;
     }
     queue_.push_back(Job{held_, index, std::move(samples)});
@@ -86,7 +86,10 @@ bool CapturePipeline::Flush(std::string* error) {
 template <typename Ready>
 bool CapturePipeline::WaitUntil(std::unique_lock<std::mutex>* guard, Ready ready) {
   while (!changed_.wait_for(*guard, std::chrono::milliseconds(100), ready)) {
-    if (stop_ != nullptr && stop_()) return false;
+    if (stop_ != nullptr && stop_()) {
+      stopped_ = true;
+      return false;
+    }
   }
   return true;
 }

@@ -60,6 +60,7 @@ class CapturePipeline {
   std::string error_;
   bool failed_ = false;
   bool stopping_ = false;
+  bool stopped_ = false;  // a wait was given up on `stop_`
   bool busy_ = false;
   double writerSeconds_ = 0.0;
   double waitSeconds_ = 0.0;

@@ -100,6 +100,12 @@ bool GetClientSize(WindowHandle window, int* width, int* height);
 bool PeekMessage(Message* out);
 // As PeekMessage without removing anything.
 bool PeekMessageKeep(Message* out);
+// Takes in the window system's events (queued, nothing dispatched) and
+// tells whether one of them asks the program to end: Escape pressed, the
+// window's close, a signal, a quit. For a wait on something that may never
+// come, so that it can give up while the messages wait for their turn. False
+// without a main window, and once it is destroyed.
+bool EndRequested();
 // Blocks until a message comes; returns false when it is MsgQuit.
 bool GetMessage(Message* out);
 std::intptr_t DispatchMessage(const Message& message);

@@ -362,6 +362,35 @@ SCRIPT
   [ "$status" = 1 ] || fail "exit status $status after Escape"
   grep -q "capture failed: interrupted" "$WORK/stderr" || fail "no message for Escape"
   ! grep -q "written to" "$WORK/stderr" || fail "success reported after Escape"
+  # Escape while the show waits for an encoder that stopped reading: it ends
+  # within seconds all the same, and nothing is left.
+  mkdir -p "$WORK/bin" "$WORK/stalled"
+  printf '#!/bin/sh\nhead -c 100000 >/dev/null\necho $$ >"%s/encoder.pid"\nexec sleep 1000 >/dev/null 2>&1\n' \
+    "$WORK" >"$WORK/bin/ffmpeg"
+  chmod +x "$WORK/bin/ffmpeg"
+  trap 'kill "$(cat "$WORK/encoder.pid" 2>/dev/null)" 2>/dev/null; rm -rf "$WORK"' EXIT
+  cat >"$WORK/stalled.sh" <<SCRIPT
+cd '$WORK/run' && PATH='$WORK/bin':\$PATH SDL_VIDEODRIVER=x11 '$GRELBIT' -rootpath '$WORK/music' \\
+  -capture '$WORK/stalled/v.mp4' 2>'$WORK/stderr2' &
+pid=\$!
+for _ in \$(seq 1200); do
+  id=\$(xdotool search --name 'Vantorel Grelbit' 2>/dev/null | head -1)
+  [ -n "\$id" ] && [ -s '$WORK/encoder.pid' ] && break
+  sleep 0.1
+done
+for _ in \$(seq 600); do
+  [ "\$(awk '{print \$3}' /proc/\$pid/task/*/stat 2>/dev/null | grep -c R)" = 0 ] && break; sleep 0.05
+done
+xdotool key --window "\$id" Escape
+for _ in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+kill -0 \$pid 2>/dev/null && { kill -KILL \$pid; echo still running >'$WORK/stalled.result'; }
+wait \$pid
+SCRIPT
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$WORK/stalled.sh"
+  status=$?
+  [ ! -e "$WORK/stalled.result" ] || fail "still running 10 s after Escape with a stalled encoder"
+  [ "$status" = 1 ] || fail "exit status $status after Escape with a stalled encoder"
+  [ -z "$(ls "$WORK/stalled")" ] || fail "files left behind: $(ls "$WORK/stalled")"
   ;;
 options)
   # What can be known before drawing is refused before drawing: each case,
