@@ -241,6 +241,17 @@ int RunShow(int argc, const char* const* argv) {
     }
     return CriticalExitStatus;
   }
+  // A window larger than the screen would show a part of the picture and
+  // could not be moved to the rest: a video of that size is -capture's.
+  int screenWidth = 0, screenHeight = 0;
+  if (!capture.capture && windowed && picture.sized && sys::ScreenArea(&screenWidth, &screenHeight) &&
+      (picture.width > screenWidth || picture.height > screenHeight)) {
+    sys::Shutdown();
+    return RefuseOptions("-size " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                         ": the window would be larger than the screen (" + std::to_string(screenWidth) + "x" +
+                         std::to_string(screenHeight) + " usable); use a smaller -size, or -capture for a video "
+                         "of that size");
+  }
   Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", picture.width, picture.height, WndProc);
   if (Shell().mainWindow == nullptr) {
     sys::Shutdown();

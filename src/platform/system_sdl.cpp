@@ -370,6 +370,17 @@ void RestoreDisplayMode(WindowHandle window) {
   window->desktop = false;
 }
 
+bool ScreenArea(int* width, int* height) {
+  if (!B().videoReady) return false;
+  SDL_Rect area{};
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+    return false;
+  }
+  *width = area.w;
+  *height = area.h;
+  return true;
+}
+
 int EnterDesktopFullscreen(WindowHandle window) {
   if (!Alive(window)) return -1;
   SDL_Rect screen{};
