@@ -192,6 +192,18 @@ else
   bad video-device "exit $status: $(tr '\r\n' '  ' <"$WORK/nul.stderr" | tail -c 300)"
 fi
 
+# -msaa 8 where the driver has 4 samples at most (Wine's llvmpipe): the nearest
+# level it has, as on Linux, not none; paths in messages with '\'.
+(cd "$WORK" && timeout 600 wine "$DIST/grelbit.exe" -msaa 8 -size 800x600 -frames 1.0 -capture msaa \
+   >/dev/null 2>"$WORK/msaa.stderr")
+status=$?
+if [ "$status" -eq 0 ] && tr -d '\r' <"$WORK/msaa.stderr" | grep -q "^grelbit: -msaa 8: .* using [24] samples per pixel" &&
+   tr -d '\r' <"$WORK/msaa.stderr" | grep -q "written to msaa\\\\frame_000030.png"; then
+  ok msaa-fallback
+else
+  bad msaa-fallback "exit $status: $(tr '\r\n' '  ' <"$WORK/msaa.stderr" | tail -c 300)"
+fi
+
 # --- Started from elsewhere, in a folder named outside ASCII ---------------------
 far="$WORK/Grüße Ünïcode/$NAME"
 mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
