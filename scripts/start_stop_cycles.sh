@@ -2,11 +2,14 @@
 # Starts and stops the show many times, at random moments, the ways people
 # stop it:
 #   scripts/start_stop_cycles.sh [BUILD_DIR] [CYCLES]   (default build-test, 100)
-# Each cycle is either a windowed run under Xvfb, ended with Escape at a
-# random moment after the renderer's warning is answered, or a capture to
-# MP4 ended with SIGTERM at a random moment. After every cycle: the show
-# ended by itself within 30 s with the status the way of ending gives, no
-# show or encoder process is left, and an interrupted capture left no file.
+# The cycles take turns: a windowed run under Xvfb, ended with Escape at a
+# random moment after the renderer's warning is answered; a capture to MP4
+# ended with SIGTERM at a random moment; the same ended with SIGHUP (a closed
+# terminal); and a capture in a window under Xvfb ended with Escape in that
+# window. After every cycle: the show ended by itself within 30 s with the
+# status the way of ending gives (0 for Escape while playing, 1 for Escape
+# during a capture, 128 + the signal), no show or encoder process is left,
+# and an interrupted capture left no file, nor its working folder.
 # At the end: the largest resident size of each kind of run, first and last
 # quarter (a run must not grow from cycle to cycle), and the machine's
 # available memory before and after.
@@ -51,7 +54,7 @@ find_show() {
 before=$(available)
 : >"$WORK/rss"
 for cycle in $(seq "$CYCLES"); do
-  if (( cycle % 2 )); then
+  if (( cycle % 4 == 1 )); then
     kind=play
     (cd "$BUILD/show" && exec /usr/bin/time -f %M -o "$WORK/peak" env SDL_AUDIODRIVER=dummy "$SHOW" -nofs 2>"$WORK/stderr") &
     pid=$!
@@ -67,8 +70,26 @@ for cycle in $(seq "$CYCLES"); do
     xdotool key --window "$main" Escape
     wait_exit 30
     [ "$status" = 0 ] || fail "exit status $status after Escape"
+  elif (( cycle % 4 == 0 )); then
+    kind=capture-escape
+    out=$WORK/show.mp4
+    (cd "$BUILD/show" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy /usr/bin/time -f %M -o "$WORK/peak" \
+       "$SHOW" -capture "$out" 2>"$WORK/stderr") &
+    pid=$!
+    find_show
+    main=
+    for _ in $(seq 300); do main=$(window_id "Vantorel Grelbit"); [ -n "$main" ] && break; sleep 0.1; done
+    [ -n "$main" ] || fail "no capture window"
+    sleep "$(moment 60)"
+    xdotool key --window "$main" Escape
+    wait_exit 30
+    [ "$status" != timeout ] || fail "still running 30 s after Escape"
+    [ "$status" = 1 ] || fail "exit status $status after Escape during a capture"
+    grep -q "capture failed: interrupted" "$WORK/stderr" || fail "no interruption reported"
   else
-    kind=capture
+    signal=TERM
+    (( cycle % 4 == 3 )) && signal=HUP
+    kind=capture-$signal
     out=$WORK/show.mp4
     (cd "$BUILD/show" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy /usr/bin/time -f %M -o "$WORK/peak" \
        "$SHOW" -capture "$out" 2>"$WORK/stderr") &
@@ -76,11 +97,14 @@ for cycle in $(seq "$CYCLES"); do
     sleep "$(moment 60)"
     # The show itself, not the time wrapper: the signal a user's kill sends.
     find_show
-    kill -TERM "$show_pid"
+    kill -"$signal" "$show_pid"
     wait_exit 30
-    [ "$status" != timeout ] || fail "still running 30 s after SIGTERM"
-    [ "$status" != 0 ] || fail "exit status 0 after SIGTERM"
+    [ "$status" != timeout ] || fail "still running 30 s after SIG$signal"
+    [ "$status" = $(( 128 + $(kill -l $signal) )) ] || fail "exit status $status after SIG$signal"
+  fi
+  if [ "$kind" != play ]; then
     [ -e "$out" ] && fail "an interrupted capture left $(stat -c %s "$out") bytes in $out"
+    ls "$WORK" | grep -q '\.part-' && fail "an interrupted capture left its folder: $(ls "$WORK")"
   fi
   # Only this script's own processes: others may run shows beside it.
   kill -0 "$show_pid" 2>/dev/null && fail "the show process is left"
@@ -90,7 +114,7 @@ done
 after=$(available)
 
 quarter=$(( CYCLES / 4 > 0 ? CYCLES / 4 : 1 ))
-for kind in play capture; do
+for kind in play capture-TERM capture-HUP capture-escape; do
   grep "^$kind " "$WORK/rss" | awk -v q=$((quarter / 2 > 0 ? quarter / 2 : 1)) -v kind=$kind '
     { rss[NR] = $2 } END {
       first = 0; last = 0

@@ -2,8 +2,8 @@
 
 #include <libopenmpt/libopenmpt.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -47,16 +47,20 @@ class CaptureSession : public FrameObserver {
       : settings_(settings), width_(picture.width), height_(picture.height) {
     pending_ = settings.frames;
     if (settings.hasEnd) end_ = StartPoint{settings.end.byPosition, settings.end.seconds, settings.end.position};
+    requestedFrames_ = !pending_.empty();
   }
 
   // Chooses and opens the output; false with a reason.
   bool Open(std::string* error) {
     rate_ = AudioOutputRate();
     if (!pending_.empty()) {
-      folder_ = settings_.file.empty() ? "." : settings_.file;
-      while (folder_.size() > 1 && host::IsSeparator(folder_.back())) folder_.pop_back();
+      folder_ = FramesFolder(settings_.file);
+      if (!CheckFramesInSong(settings_.frames, settings_.hasStart ? &settings_.start : nullptr, settings_.fpsNumerator,
+                             settings_.fpsDenominator, error)) {
+        return false;
+      }
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
-        *error = "cannot make the folder '" + folder_ + "': " + std::strerror(errno);
+        *error = "cannot make the folder '" + host::DisplayPath(folder_) + "': " + std::strerror(errno);
         return false;
       }
       pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
@@ -70,14 +74,16 @@ class CaptureSession : public FrameObserver {
     } else if (folder) {
       sink_ = MakePngWavSink(host::IsSeparator(file.back()) && file.size() > 1 ? file.substr(0, file.size() - 1) : file, rate_);
     } else if (ffmpeg.empty()) {
-      std::string fallback = file + ".frames";
-      WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s/", fallback.c_str());
+      std::string fallback = FramesFolder(file);
+      WriteStderrLine("capture: ffmpeg not found on PATH; writing PNG frames and a WAV into %s",
+                      host::DisplayPath(fallback + "/").c_str());
       sink_ = MakePngWavSink(fallback, rate_);
     } else {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
     }
     if (!sink_->Open(error)) return false;
-    pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_);
+    pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_,
+                                                  [] { return sys::InterruptSignal() != 0 || sys::EndRequested(); });
     return true;
   }
 
@@ -97,6 +103,7 @@ class CaptureSession : public FrameObserver {
     position_ = position;
     frameDrawn_ = true;
     musicOver_ = engine_ != nullptr && BASS_ChannelIsActive(engine_->music->Handle()) == 0;
+    if (musicOver_) reachedEnd_ = true;
     double drawn = WallSeconds();
     if (!shown_) {
       skippedSeconds_ += drawn - frameStart_;
@@ -144,6 +151,11 @@ class CaptureSession : public FrameObserver {
       if (latest > 0.0 && (targetSeconds_ <= 0.0 || latest < targetSeconds_)) targetSeconds_ = latest;
     }
   }
+
+  // Whether the run came to its own end: the music ran out, or every
+  // requested single frame was written. Anything else that ended it (Escape,
+  // the window's close, a signal) cut it short.
+  bool ReachedEnd() const { return reachedEnd_ || (requestedFrames_ && pending_.empty()); }
 
   void SetEngine(const Engine* engine) { engine_ = engine; }
 
@@ -253,6 +265,7 @@ class CaptureSession : public FrameObserver {
       writes_.pop_front();
     }
     EndStderrProgressLine();
+    if (sink_ != nullptr) sink_->Interrupt();  // frees a writer blocked on a stalled encoder
     pipeline_.reset();  // the writer stops before its sink is taken down
     if (sink_ != nullptr) sink_->Abort();
   }
@@ -296,14 +309,24 @@ class CaptureSession : public FrameObserver {
     char line[96];
     std::snprintf(line, sizeof line, "capture: frame %llu (%.3f s, order %d row %d) written to ",
                   static_cast<unsigned long long>(frame_), seconds, position_ >> 16, position_ & 0xFFFF);
-    write.line = line + write.path;
-    write.done = std::async(std::launch::async, [pixels, path = write.path, width = width_, height = height_] {
-      return WritePngFrame(path, pixels->data(), width, height);
+    write.line = line + host::DisplayPath(write.path);
+    // Where the program has no threads, the frame is written when its
+    // result is taken (FinishWrites), one frame later.
+    const std::launch launch = host::HasThreads() ? std::launch::async : std::launch::deferred;
+    write.done = std::async(launch, [pixels, path = write.path, width = width_, height = height_] {
+      std::string reason;
+      if (WritePngFrame(path, pixels->data(), width, height, PngCompression::Compact, &reason)) return std::string();
+      return reason.empty() ? std::string("the file could not be written") : reason;
     });
     writes_.push_back(std::move(write));
-    for (auto it = FirstReached(position_, seconds); it != pending_.end(); it = FirstReached(position_, seconds)) {
-      pending_.erase(it);
-    }
+    // Every request this frame meets goes at once, so that a list that names
+    // one frame many times is passed over once a frame, however long it is.
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [&](const FrameRequest& request) {
+                                    return PointReached(StartPoint{request.byPosition, request.seconds, request.position},
+                                                        position_, seconds);
+                                  }),
+                   pending_.end());
     *finished = pending_.empty();
     return true;
   }
@@ -314,8 +337,9 @@ class CaptureSession : public FrameObserver {
     while (writes_.size() > left) {
       PngWrite write = std::move(writes_.front());
       writes_.pop_front();
-      if (!write.done.get()) {
-        *error = "cannot write '" + write.path + "'";
+      const std::string reason = write.done.get();
+      if (!reason.empty()) {
+        *error = "cannot write '" + host::DisplayPath(write.path) + "': " + reason;
         return false;
       }
       WriteStderrLines(write.line.c_str());
@@ -366,7 +390,7 @@ class CaptureSession : public FrameObserver {
   struct PngWrite {
     std::string path;
     std::string line;  // what to say once it is written
-    std::future<bool> done;
+    std::future<std::string> done;  // why it failed, or "" once written
   };
   static constexpr std::size_t kWritesAtOnce = 4;
   std::deque<PngWrite> writes_;  // single frames being written, oldest first
@@ -380,7 +404,10 @@ class CaptureSession : public FrameObserver {
   bool shown_ = true;       // the frame being drawn goes into the picture
   std::optional<StartPoint> end_;  // -end
   bool endReached_ = false;  // the frame being drawn is the first past -end
-  bool reachedEnd_ = false;  // the capture stopped at -end
+  // The capture came to its own end: the music ran out, or it stopped at
+  // -end (anything else that ends it cuts it short).
+  bool reachedEnd_ = false;
+  bool requestedFrames_ = false;
   CaptureProgress progress_{host::StderrIsTerminal()};
   const Engine* engine_ = nullptr;
   double frameStart_ = 0.0;
@@ -461,12 +488,14 @@ int RunCaptureLoop(const CaptureSettings& settings, const PictureSettings& pictu
     if (finished && engine != nullptr) engine->state = Stopping;
   }
   if (engine != nullptr) engine->observer = nullptr;
-  if (!failed && sys::InterruptSignal() != 0) {
-    failed = true;  // the stop sequence ran, but the show did not reach its end
+  if (sys::InterruptSignal() != 0) {
+    // The stop sequence ran, but the show did not reach its end (a failure
+    // seen on the way out, such as a wait given up, has this as its cause).
+    failed = true;
     error = "interrupted before the show ended";
-  } else if (!failed && status == 0 && engine != nullptr && !engine->stopSequenceDone) {
-    // The window was closed or the process asked to end (SIGTERM): the show
-    // did not reach its end, so neither does the capture.
+  } else if (!failed && status == 0 && engine != nullptr && (!engine->stopSequenceDone || !session.ReachedEnd())) {
+    // Escape, the window's close: the show did not reach its end, so neither
+    // does the capture (the stop sequence that Escape runs is no end).
     failed = true;
     error = "interrupted before the show ended";
   }

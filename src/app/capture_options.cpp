@@ -114,6 +114,27 @@ bool CheckCaptureContainer(const std::string& file, std::string* error) {
   return false;
 }
 
+std::string FramesFolder(const std::string& file) {
+  if (file.empty()) return ".";
+  if (host::IsSeparator(file.back()) || host::IsDirectory(file) || LowerExtension(file).empty()) {
+    std::string folder = file;
+    while (folder.size() > 1 && host::IsSeparator(folder.back())) folder.pop_back();
+    return folder;
+  }
+  return file + ".frames";
+}
+
+bool CheckCaptureSize(const CaptureSettings& settings, int width, int height, std::string* error) {
+  if (settings.file.empty() || !settings.frames.empty()) return true;
+  if (host::IsSeparator(settings.file.back()) || host::IsDirectory(settings.file)) return true;
+  if (width % 2 == 0 && height % 2 == 0) return true;
+  *error = "-size " + std::to_string(width) + "x" + std::to_string(height) +
+           ": a video needs an even width and height (its colours are stored at half size); use " +
+           std::to_string(width + width % 2) + "x" + std::to_string(height + height % 2) +
+           ", or a folder name ending in '/' for PNG frames";
+  return false;
+}
+
 bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator) {
   if (text == nullptr) return false;
   const char* end = text + std::strlen(text);
@@ -124,7 +145,9 @@ bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator) {
   } else if (!ParseUnsigned(text, slash, 1000000000, &n) || !ParseUnsigned(slash + 1, end, 1000000, &d)) {
     return false;
   }
-  if (n == 0 || d == 0 || static_cast<double>(n) / d > 1000.0) return false;
+  // Below one frame a second a frame would stand for more sound than a
+  // capture can hold in one piece, and no player shows such a video well.
+  if (n == 0 || d == 0 || n < d || static_cast<double>(n) / d > 1000.0) return false;
   *numerator = n;
   *denominator = d;
   return true;
@@ -156,7 +179,7 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
   CaptureSettings result;
   // Found with no value count first, so that an option given last without its
   // value is reported rather than silently ignored.
-  unsigned char index = FindOption("capture", 0);
+  int index = FindOption("capture", 0);
   if (index != 0) {
     const char* value = FindOption("capture", 1) == index ? GetOptionArg(index + 1) : nullptr;
     if (value == nullptr || *value == '\0') {
@@ -170,7 +193,7 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error) {
   if (index != 0) {
     const char* value = FindOption("fps", 1) == index ? GetOptionArg(index + 1) : nullptr;
     if (!ParseFps(value, &result.fpsNumerator, &result.fpsDenominator)) {
-      *error = "-fps needs a rate such as 30 or 60000/1001 (at most 1000 frames per second)";
+      *error = "-fps needs a rate such as 30 or 60000/1001 (at least 1 and at most 1000 frames per second)";
       return false;
     }
   }

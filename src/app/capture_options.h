@@ -7,7 +7,7 @@
 //   -frames LIST    write only these frames as PNG and stop after the last;
 //                   LIST is comma-separated: seconds ("12.5") or music
 //                   positions as order:row ("5:60"); files go to the
-//                   -capture folder, else the working directory
+//                   folder FramesFolder names
 //   -stats          print frame statistics at the end of the run
 //   -start POS      begin at POS (seconds or order:row, as a -frames item),
 //                   also when playing in real time
@@ -46,7 +46,7 @@ struct CaptureSettings {
 
 // Reads the options of the running process (services/options.h). False with a
 // one-line reason in `error` for a value that does not parse: a missing or
-// empty value, an fps of 0, above 1000 or with a denominator above 1000000,
+// empty value, an fps below 1, above 1000 or with a denominator above 1000000,
 // an unparsable frame or -start point, or a -capture file that cannot hold picture and sound
 // (see CheckCaptureContainer).
 bool ReadCaptureSettings(CaptureSettings* settings, std::string* error);
@@ -57,7 +57,17 @@ bool ReadCaptureSettings(CaptureSettings* settings, std::string* error);
 // .avi, any letter case). False with a one-line reason naming the cause.
 bool CheckCaptureContainer(const std::string& file, std::string* error);
 
-// Parses "N" or "N/D". False for anything else.
+// The folder that PNG frames go to (-frames, or a capture without ffmpeg):
+// the -capture value itself when it is a folder, ends in '/' or has no
+// extension; FILE.frames beside a FILE with one (show.mp4.frames); the
+// working directory without a -capture value.
+std::string FramesFolder(const std::string& file);
+
+// A video needs an even width and height (4:2:0 stores the colours at half
+// size): false with a reason for an odd -size with a video -capture value.
+bool CheckCaptureSize(const CaptureSettings& settings, int width, int height, std::string* error);
+
+// Parses "N" or "N/D", 1 to 1000 frames a second. False for anything else.
 bool ParseFps(const char* text, unsigned* numerator, unsigned* denominator);
 // Parses a -frames list. False for an empty list or an unparsable item.
 bool ParseFrameList(const char* text, std::vector<FrameRequest>* frames);

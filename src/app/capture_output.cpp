@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -15,39 +17,71 @@ void PutLE(std::uint8_t* at, std::uint32_t value, int bytes) {
 }
 
 std::string Reason(const std::string& what, const std::string& path) {
-  return what + " '" + path + "': " + std::strerror(errno);
+  return what + " '" + host::DisplayPath(path) + "': " + std::strerror(errno);
 }
 
+// The extension in lower case ("" for none): containers are chosen whatever
+// the letter case of the name.
 std::string Extension(const std::string& file) {
   std::size_t slash = file.find_last_of("/\\");
   std::size_t dot = file.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return file.substr(dot);
+  std::string extension = file.substr(dot);
+  for (char& c : extension) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return extension;
 }
 
+// The folder part of a path, "." for a bare name.
+std::string FolderOf(const std::string& file) {
+  std::size_t slash = file.size();
+  while (slash > 0 && !host::IsSeparator(file[slash - 1])) --slash;
+  if (slash == 0) return ".";
+  std::string folder = file.substr(0, slash);
+  while (folder.size() > 1 && host::IsSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
+std::string BaseName(const std::string& file) {
+  std::size_t slash = file.size();
+  while (slash > 0 && !host::IsSeparator(file[slash - 1])) --slash;
+  return file.substr(slash);
+}
+
+// A signal, Escape or the window's close while the encoder is waited for.
+bool Interrupted() { return sys::InterruptSignal() != 0 || sys::EndRequested(); }
+
+// Frames piped to ffmpeg and the sound into a WAV, both in a folder of our
+// own made beside FILE ("FILE.part-XXXXXX", so that every name in it is
+// ours and on the same file system as FILE); then both muxed into a file in
+// that folder, read back with ffprobe, and only when it holds the whole show
+// renamed to FILE. Until then FILE, whatever it is, is left alone, and a
+// failed or interrupted capture removes only that folder.
 class FfmpegSink : public CaptureSink {
  public:
   FfmpegSink(std::string ffmpeg, std::string file, int width, int height, unsigned num, unsigned den,
              std::uint32_t rate)
       : ffmpeg_(std::move(ffmpeg)), file_(std::move(file)), width_(width), height_(height), num_(num), den_(den),
         rate_(rate) {
-    std::string ext = Extension(file_);
-    video_ = file_ + ".video" + (ext.empty() ? ".mkv" : ext);
-    audio_ = file_ + ".audio.wav";
+    ext_ = Extension(file_);
+    if (ext_.empty()) ext_ = ".mkv";
   }
   ~FfmpegSink() override { Abort(); }
 
   bool Open(std::string* error) override {
     // Fail early, and plainly, when the destination cannot be written.
-    std::FILE* probe = host::OpenFile(file_, "wb");
-    if (probe == nullptr) {
+    if (host::KindOfPath(file_) == host::PathKind::Other) {
+      *error = "cannot write '" + host::DisplayPath(file_) + "': it is a device, pipe or socket, not a regular file";
+      return false;
+    }
+    if (!host::MakeUniqueDirectory(FolderOf(file_) + "/" + BaseName(file_) + ".part-", &work_)) {
       *error = Reason("cannot write", file_);
       return false;
     }
-    std::fclose(probe);
-    host::RemoveFile(file_);
+    video_ = work_ + "/video" + ext_;
+    audio_ = work_ + "/audio.wav";
+    muxed_ = work_ + "/muxed" + ext_;
     if (!wav_.Open(audio_, rate_, 2)) {
-      *error = Reason("cannot write", audio_);
+      *error = "cannot write '" + host::DisplayPath(audio_) + "': " + wav_.Reason();
       return false;
     }
     std::string rate = std::to_string(num_) + "/" + std::to_string(den_);
@@ -77,6 +111,7 @@ class FfmpegSink : public CaptureSink {
       *error = "the encoder " + ffmpeg_ + " stopped taking frames";
       return false;
     }
+    ++frames_;
     return true;
   }
 
@@ -89,7 +124,12 @@ class FfmpegSink : public CaptureSink {
   }
 
   bool Finish(std::string* error) override {
-    int status = encoder_.Wait();
+    int status = encoder_.Wait(Interrupted);
+    if (Interrupted()) {
+      *error = "interrupted before the video was finished";
+      Abort();
+      return false;
+    }
     if (status != 0) {
       *error = "the encoder " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
       Abort();
@@ -103,43 +143,118 @@ class FfmpegSink : public CaptureSink {
     std::vector<std::string> args = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
                                      "-i", video_, "-i", audio_, "-map", "0:v", "-map", "1:a",
                                      "-c:v", "copy"};
-    std::string ext = Extension(file_);
-    if (ext == ".mp4" || ext == ".mov" || ext == ".m4v") {
-      // AAC at 48 kHz, the rate of video; the index at the front of the file
-      // (faststart), so that a player or a site can start before the end.
-      args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags", "+faststart"});
+    if (ext_ == ".webm") {
+      args.insert(args.end(), {"-c:a", "libopus", "-b:a", "160k", "-ar", "48000"});
+    } else if (ext_ == ".avi") {
+      args.insert(args.end(), {"-c:a", "libmp3lame", "-b:a", "192k", "-ar", "48000"});
+    } else {
+      // AAC at 48 kHz, the rate of video.
+      args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k", "-ar", "48000"});
     }
-    args.push_back(file_);
+    if (ext_ == ".mp4" || ext_ == ".mov" || ext_ == ".m4v") {
+      // The index at the front of the file (faststart), so that a player or
+      // a site can start before the end.
+      args.insert(args.end(), {"-movflags", "+faststart"});
+    }
+    args.push_back(muxed_);
     host::ChildProcess muxer;
-    status = muxer.Start(args, false) ? muxer.Wait() : -1;
+    status = muxer.Start(args, false) ? muxer.Wait(Interrupted) : -1;
+    if (Interrupted()) {
+      *error = "interrupted before the video was finished";
+      Abort();
+      return false;
+    }
     if (status != 0) {
       *error = "muxing video and sound with " + ffmpeg_ + " failed (exit status " + std::to_string(status) + ")";
       Abort();
       return false;
     }
-    host::RemoveFile(video_);
-    host::RemoveFile(audio_);
+    // An encoder can end well over a file it could not complete (a disk that
+    // fills during the final mux): only a file that reads back whole counts.
+    if (!CheckMuxed(error)) {
+      Abort();
+      return false;
+    }
+    if (!host::Rename(muxed_, file_)) {
+      *error = Reason("cannot write", file_);
+      Abort();
+      return false;
+    }
     done_ = true;
+    host::RemoveTree(work_);
     return true;
   }
 
+  void Interrupt() override { encoder_.Kill(); }
+
   void Abort() override {
+    encoder_.Kill();
     encoder_.Wait();
     if (!done_) {
       wav_.Close();
-      host::RemoveFile(video_);
-      host::RemoveFile(audio_);
-      host::RemoveFile(file_);
+      if (!work_.empty()) host::RemoveTree(work_);
     }
   }
 
-  std::string Where() const override { return file_; }
+  std::string Where() const override { return host::DisplayPath(file_); }
 
  private:
-  std::string ffmpeg_, file_, video_, audio_;
+  // The muxed file's length as ffprobe reads it, against the frames written:
+  // a file that ffprobe cannot read, or that is more than a frame (or a tenth
+  // of a second) short, is no result. Without ffprobe, ffmpeg reads the file
+  // through without decoding and must find no error.
+  bool CheckMuxed(std::string* error) {
+    const double expected = static_cast<double>(frames_) * den_ / num_;
+    const std::string where = "the finished video '" + host::DisplayPath(file_) + "'";
+    std::string ffprobe = FolderOf(ffmpeg_) + "/" + "ffprobe" + Extension(ffmpeg_);
+    if (host::KindOfPath(ffprobe) != host::PathKind::File) ffprobe = host::FindExecutable("ffprobe");
+    host::ChildProcess checker;
+    int status = -1;
+    const std::string report = work_ + "/probe.txt";
+    if (!ffprobe.empty()) {
+      status = checker.Start({ffprobe, "-v", "error", "-show_entries", "format=duration", "-of",
+                              "default=noprint_wrappers=1:nokey=1", "-o", report, muxed_},
+                             false)
+                   ? checker.Wait(Interrupted)
+                   : -1;
+    } else {
+      status = checker.Start({ffmpeg_, "-v", "error", "-xerror", "-i", muxed_, "-map", "0", "-c", "copy", "-f",
+                              "null", "-"},
+                             false)
+                   ? checker.Wait(Interrupted)
+                   : -1;
+    }
+    if (Interrupted()) {
+      *error = "interrupted before the video was finished";
+      return false;
+    }
+    if (status != 0) {
+      *error = where + " cannot be read back (" + (ffprobe.empty() ? ffmpeg_ : ffprobe) +
+               " exit status " + std::to_string(status) + "): it is incomplete, perhaps the disk is full";
+      return false;
+    }
+    if (ffprobe.empty()) return true;
+    double seconds = -1.0;
+    if (std::FILE* text = host::OpenFile(report, "r")) {
+      if (std::fscanf(text, "%lf", &seconds) != 1) seconds = -1.0;
+      std::fclose(text);
+    }
+    const double margin = std::max(0.1, static_cast<double>(den_) / num_);
+    if (seconds < 0.0 || seconds + margin < expected) {
+      char text[160];
+      std::snprintf(text, sizeof text, " lasts %s instead of %.2f s: it is incomplete, perhaps the disk is full",
+                    seconds < 0.0 ? "an unknown time" : (std::to_string(seconds) + " s").c_str(), expected);
+      *error = where + text;
+      return false;
+    }
+    return true;
+  }
+
+  std::string ffmpeg_, file_, ext_, work_, video_, audio_, muxed_;
   int width_, height_;
   unsigned num_, den_;
   std::uint32_t rate_;
+  std::uint64_t frames_ = 0;
   WavWriter wav_;
   host::ChildProcess encoder_;
   std::vector<std::uint8_t> frame_;  // one frame, top row first
@@ -157,7 +272,7 @@ class PngWavSink : public CaptureSink {
       return false;
     }
     if (!wav_.Open(folder_ + "/audio.wav", rate_, 2)) {
-      *error = Reason("cannot write", folder_ + "/audio.wav");
+      *error = "cannot write '" + host::DisplayPath(folder_ + "/audio.wav") + "': " + wav_.Reason();
       return false;
     }
     return true;
@@ -168,8 +283,9 @@ class PngWavSink : public CaptureSink {
     char name[32];
     std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(index));
     std::string path = folder_ + name;
-    if (!WritePngFrame(path, rgb, width, height, PngCompression::Fast)) {
-      *error = Reason("cannot write", path);
+    std::string reason;
+    if (!WritePngFrame(path, rgb, width, height, PngCompression::Fast, &reason)) {
+      *error = "cannot write '" + host::DisplayPath(path) + "': " + reason;
       return false;
     }
     return true;
@@ -195,7 +311,7 @@ class PngWavSink : public CaptureSink {
   // they show how far the capture came.
   void Abort() override { wav_.Close(); }
 
-  std::string Where() const override { return folder_ + "/ (frame_NNNNNN.png, audio.wav)"; }
+  std::string Where() const override { return host::DisplayPath(folder_ + "/") + " (frame_NNNNNN.png, audio.wav)"; }
 
  private:
   std::string folder_;
@@ -206,28 +322,37 @@ class PngWavSink : public CaptureSink {
 }  // namespace
 
 std::vector<std::string> VideoCodecArguments(const std::string& file) {
-  std::string ext = Extension(file);
-  if (ext == ".mp4" || ext == ".m4v" || ext == ".mkv" || ext == ".mov" || ext.empty()) {
-    // What video sites take as it is: H.264 High profile in 4:2:0 at a
-    // constant quality (CRF 18 is close to transparent, so a site's own
-    // re-encode starts from a clean picture), BT.709 colours converted
-    // and labelled as such so that players do not shift them. The
-    // superfast preset keeps the encoder beside the drawing on two cores
-    // (two thirds of veryfast's time for a fifth more bytes).
-    return {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
-            "-preset", "superfast", "-crf", "18", "-profile:v", "high", "-pix_fmt", "yuv420p",
-            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-            "-color_range", "tv"};
+  // BT.709 colours converted and labelled as such so that players do not
+  // shift them, in 4:2:0, which every player and site decodes.
+  std::vector<std::string> args = {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-pix_fmt", "yuv420p",
+                                   "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                                   "-color_range", "tv"};
+  if (Extension(file) == ".webm") {
+    // VP9, the video of WebM, at a constant quality; the fastest settings
+    // keep the encoder near the drawing.
+    args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "31", "-b:v", "0", "-deadline", "realtime",
+                             "-cpu-used", "8", "-row-mt", "1"});
+  } else {
+    // What video sites take as it is: H.264 High profile at a constant
+    // quality (CRF 18 is close to transparent, so a site's own re-encode
+    // starts from a clean picture). The superfast preset keeps the encoder
+    // beside the drawing on two cores (two thirds of veryfast's time for a
+    // fifth more bytes).
+    args.insert(args.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-profile:v", "high"});
   }
-  return {};
+  return args;
 }
 
 WavWriter::~WavWriter() { Close(); }
 
 bool WavWriter::Open(const std::string& path, std::uint32_t rate, int channels) {
   Close();
-  file_ = host::OpenFile(path, "wb");
-  if (file_ == nullptr) return false;
+  std::string reason;
+  file_ = host::CreateRegularFile(path, &reason);
+  if (file_ == nullptr) {
+    reason_ = reason;
+    return false;
+  }
   rate_ = rate;
   channels_ = channels;
   samples_ = 0;
@@ -267,7 +392,7 @@ bool WavWriter::Close() {
 }
 
 bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height,
-                   PngCompression compression) {
+                   PngCompression compression, std::string* reason) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -277,12 +402,20 @@ bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int
   image.format = PNG_FORMAT_RGB;
   // A negative stride hands libpng the rows bottom-up, as GL read them.
   png_int_32 stride = -static_cast<png_int_32>(width * 3);
-  std::FILE* file = host::OpenFile(path, "wb");
-  if (file == nullptr) return false;
+  std::string why;
+  std::FILE* file = host::CreateRegularFile(path, &why);
+  if (file == nullptr) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  }
+  errno = 0;
   int ok = png_image_write_to_stdio(&image, file, 0, bottomUpRgb, stride, nullptr);
   png_image_free(&image);
   if (std::fclose(file) != 0) ok = 0;
-  if (ok == 0) host::RemoveFile(path);
+  if (ok == 0) {
+    if (reason != nullptr) *reason = errno != 0 ? std::strerror(errno) : "the picture could not be written";
+    host::RemoveFile(path);
+  }
   return ok != 0;
 }
 

@@ -25,6 +25,9 @@ class CaptureSink {
   virtual bool WriteAudio(const std::int16_t* samples, std::uint32_t frames, std::string* error) = 0;
   virtual bool Finish(std::string* error) = 0;
   virtual void Abort() = 0;
+  // Called from another thread than the writer's when the capture is being
+  // cut short: a writer blocked on a stalled output must come free.
+  virtual void Interrupt() {}
   // What to tell the user where the result is.
   virtual std::string Where() const = 0;
 };
@@ -37,26 +40,31 @@ class WavWriter {
   bool Write(const std::int16_t* samples, std::size_t count);
   bool Close();
   std::uint64_t SampleCount() const { return samples_; }
+  // Why the last Open failed.
+  const std::string& Reason() const { return reason_; }
 
  private:
   std::FILE* file_ = nullptr;
   std::uint32_t rate_ = 0;
   int channels_ = 2;
   std::uint64_t samples_ = 0;
+  std::string reason_;
 };
 
 // Writes one bottom-up RGB frame as a PNG file (top row first in the file).
 // Fast: larger files made in a fraction of the time, for the frames of a
-// whole capture that are encoded later; Compact for single frames.
+// whole capture that are encoded later; Compact for single frames. Only a
+// regular file is written (never through a link, a pipe or a device); on
+// failure `reason`, when given, says why.
 enum class PngCompression { Compact, Fast };
 bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int width, int height,
-                   PngCompression compression = PngCompression::Compact);
+                   PngCompression compression = PngCompression::Compact, std::string* reason = nullptr);
 
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,
                                             int height, unsigned fpsNumerator, unsigned fpsDenominator,
                                             std::uint32_t audioRate);
-// The ffmpeg arguments that choose the video codec for FILE's extension
-// (empty: ffmpeg's own choice for the container).
+// The ffmpeg arguments that choose the video codec and its colours for
+// FILE's extension (in any letter case): VP9 for .webm, H.264 for the rest.
 std::vector<std::string> VideoCodecArguments(const std::string& file);
 // `folder` is created when missing (one level).
 std::unique_ptr<CaptureSink> MakePngWavSink(const std::string& folder, std::uint32_t audioRate);

@@ -22,8 +22,8 @@ void BgraToRgb(const std::uint8_t* bgra, std::size_t pixels, std::uint8_t* rgb) 
 
 }  // namespace
 
-CapturePipeline::CapturePipeline(CaptureSink* sink, int width, int height)
-    : sink_(sink), width_(width), height_(height) {
+CapturePipeline::CapturePipeline(CaptureSink* sink, int width, int height, bool (*stop)())
+    : sink_(sink), width_(width), height_(height), stop_(stop) {
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   buffers_.resize(BufferCount);
   for (auto& buffer : buffers_) {
@@ -48,9 +48,9 @@ std::uint8_t* CapturePipeline::FreeBuffer() {
   if (failed_) return nullptr;
   if (held_ == nullptr) {
     const double begin = Now();
-    changed_.wait(guard, [this] { return !free_.empty() || failed_; });
+    const bool ready = WaitUntil(&guard, [this] { return !free_.empty() || failed_; });
     waitSeconds_ += Now() - begin;
-    if (failed_) return nullptr;
+    if (!ready || failed_) return nullptr;
     held_ = free_.back();
     free_.pop_back();
   }
@@ -61,7 +61,7 @@ bool CapturePipeline::Submit(std::uint64_t index, std::vector<std::int16_t> samp
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (failed_ || held_ == nullptr) {
-      *error = failed_ ? error_ : "no frame to write";
+      *error = failed_ ? error_ : stopped_ ? "interrupted before the show ended" : "no frame to write";
       return false;
     }
     queue_.push_back(Job{held_, index, std::move(samples)});
@@ -73,9 +73,25 @@ bool CapturePipeline::Submit(std::uint64_t index, std::vector<std::int16_t> samp
 
 bool CapturePipeline::Flush(std::string* error) {
   std::unique_lock<std::mutex> guard(lock_);
-  changed_.wait(guard, [this] { return (queue_.empty() && !busy_) || failed_; });
+  if (!WaitUntil(&guard, [this] { return (queue_.empty() && !busy_) || failed_; })) {
+    *error = "interrupted before the show ended";
+    return false;
+  }
   if (failed_) *error = error_;
   return !failed_;
+}
+
+// A writer stuck on a stalled output never changes anything: the wait looks
+// at `stop_` every tenth of a second so that an interrupt still ends it.
+template <typename Ready>
+bool CapturePipeline::WaitUntil(std::unique_lock<std::mutex>* guard, Ready ready) {
+  while (!changed_.wait_for(*guard, std::chrono::milliseconds(100), ready)) {
+    if (stop_ != nullptr && stop_()) {
+      stopped_ = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 double CapturePipeline::WriterSeconds() const {

@@ -22,7 +22,9 @@
 
 class CapturePipeline {
  public:
-  CapturePipeline(CaptureSink* sink, int width, int height);
+  // `stop`, when given, is asked while waiting for the writer: once it
+  // answers true, FreeBuffer returns null and Flush fails ("interrupted").
+  CapturePipeline(CaptureSink* sink, int width, int height, bool (*stop)() = nullptr);
   ~CapturePipeline();  // stops the writer; frames still queued are dropped
 
   // A buffer of width x height BGRA pixels for the next frame, or null once
@@ -45,9 +47,12 @@ class CapturePipeline {
     std::vector<std::int16_t> samples;
   };
   void Write();
+  template <typename Ready>
+  bool WaitUntil(std::unique_lock<std::mutex>* guard, Ready ready);
 
   CaptureSink* sink_;
   int width_, height_;
+  bool (*stop_)();
   std::vector<std::vector<std::uint8_t>> buffers_;
   std::vector<std::vector<std::uint8_t>*> free_;
   std::vector<std::uint8_t>* held_ = nullptr;
@@ -55,6 +60,7 @@ class CapturePipeline {
   std::string error_;
   bool failed_ = false;
   bool stopping_ = false;
+  bool stopped_ = false;  // a wait was given up on `stop_`
   bool busy_ = false;
   double writerSeconds_ = 0.0;
   double waitSeconds_ = 0.0;

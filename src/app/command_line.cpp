@@ -11,7 +11,7 @@ const OptionDescription kShowOptions[] = {
     {"rootpath", "DIRS", "look for data files in DIRS (separated by ';') before res"},
     {"gamma", "G", "texture gamma"},
     {"capture", "FILE", "render the show offline into a video FILE (a folder: PNG frames and a WAV)"},
-    {"fps", "N[/D]", "frames per second of a capture (default 30)"},
+    {"fps", "N[/D]", "frames per second of a capture, 1 to 1000 (default 30)"},
     {"frames", "LIST", "write only these frames as PNG and stop: seconds (12.5) or order:row (5:60), comma-separated"},
     {"size", "WxH", "window or capture size, e.g. 1920x1080: the 4:3 picture centred between black bars"},
     {"msaa", "N", "samples per pixel for smooth edges: 0, 2, 4 or 8 (default 4 above 640x480 and with -desktop)"},
@@ -49,6 +49,15 @@ bool IsKnown(const char* name, int* valueCount) {
 
 }  // namespace
 
+void DeclareValueOptions() {
+  static const char* names[sizeof kShowOptions / sizeof kShowOptions[0]];
+  int count = 0;
+  for (const OptionDescription& option : kShowOptions) {
+    if (option.value != nullptr) names[count++] = option.name;
+  }
+  SetValueOptions(names, count);
+}
+
 const char* ProgramVersion() { return GRELBIT_VERSION; }
 
 bool HelpRequested() { return FindOption("help", 0) != 0 || FindOption("-help", 0) != 0 || FindOption("h", 0) != 0; }
@@ -59,7 +68,10 @@ void PrintHelp(std::FILE* out) {
   std::fprintf(out,
                "usage: grelbit [options]\n"
                "Vantorel Grelbit, a real-time show. Escape ends it.\n"
-               "Options start with '-' or '/', in any letter case; a value is the next argument.\n");
+               "Options start with '-' or '/', in any letter case; a value is the next argument,\n"
+               "whatever it begins with (-capture /frames writes to the file /frames).\n"
+               "PNG frames (-frames, or a capture without ffmpeg) go into the -capture folder: the\n"
+               "value itself when it is a folder, ends in '/' or has no extension, else FILE.frames.\n");
   for (const OptionDescription& option : kShowOptions) {
     char left[32];
     std::snprintf(left, sizeof left, "-%s%s%s", option.name, option.value ? " " : "", option.value ? option.value : "");
@@ -69,8 +81,8 @@ void PrintHelp(std::FILE* out) {
 
 int WarnUnknownOptions() {
   int warned = 0;
-  for (int i = 1; i <= 255; ++i) {
-    const char* argument = GetOptionArg(static_cast<unsigned char>(i));
+  for (int i = 1;; ++i) {
+    const char* argument = GetOptionArg(i);
     if (argument == nullptr) break;
     if (argument[0] != '-' && argument[0] != '/') continue;
     int valueCount = 0;

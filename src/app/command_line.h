@@ -14,6 +14,11 @@ struct OptionDescription {
 extern const OptionDescription kShowOptions[];
 extern const int kShowOptionCount;
 
+// Tells the option lookup which of the show's options take a value, so that
+// a value is never read as an option (SetValueOptions). Called once the
+// arguments are stored.
+void DeclareValueOptions();
+
 // "1.2.3": the one version of the whole build.
 const char* ProgramVersion();
 

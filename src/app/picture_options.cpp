@@ -21,7 +21,7 @@ bool ParseSide(const char* begin, const char* end, int* out) {
 // The value of an option that takes one: null when the option is absent,
 // "" when it is the last argument (so that a missing value is reported).
 const char* OptionValue(const char* name) {
-  unsigned char index = FindOption(name, 0);
+  int index = FindOption(name, 0);
   if (index == 0) return nullptr;
   const char* value = FindOption(name, 1) == index ? GetOptionArg(index + 1) : nullptr;
   return value != nullptr ? value : "";

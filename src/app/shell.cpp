@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "platform/audio_library.h"
 #include "platform/stderr_lines.h"
+#include "platform/host.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -85,7 +86,13 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
 
 void AppInit() {
   char folder[XF_MaxPath];
-  XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
+  // A folder the file system cannot search is said, not silently dropped.
+  if (!XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr)) {
+    WriteStderrLine("the program's folder '%s' cannot be searched (its name is too long, or holds ';'): the data "
+                    "beside the program is not looked for; name its folder with -rootpath",
+                    host::DisplayPath(folder).c_str());
+  }
+  XF_SetProblemReporter([](const char* text) { WriteStderrLine("%s", text); });
   if (!XF_Init()) {
     WriteStderrLine("the -rootpath value is too long (at most %d characters): no data file can be found",
                     XF_MaxPath - 5);
@@ -164,8 +171,27 @@ int RunMessageLoop() {
   return static_cast<int>(message.wParam);
 }
 
+namespace {
+
+// An option that cannot be used ends the run before anything opens. On
+// Windows the show is mostly started with a double-click or a shortcut,
+// where stderr goes nowhere: the reason is shown in the critical-error dialog
+// as well (not for a capture, which runs unattended and shows no dialogs).
+int RefuseOptions(const std::string& error) {
+  WriteStderrLines(error.c_str());
+#if defined(_WIN32)
+  if (FindOption("capture", 0) == 0 && FindOption("frames", 0) == 0) {
+    sys::ShowReportDialog(sys::DialogKind::Critical, error.c_str());
+  }
+#endif
+  return CriticalExitStatus;
+}
+
+}  // namespace
+
 int RunShow(int argc, const char* const* argv) {
   SetOptionArguments(argc, argv);
+  DeclareValueOptions();
   if (HelpRequested()) {
     PrintHelp(stdout);
     return 0;
@@ -178,13 +204,14 @@ int RunShow(int argc, const char* const* argv) {
   CaptureSettings capture;
   std::string error;
   if (!ReadCaptureSettings(&capture, &error)) {
-    WriteStderrLines(error.c_str());
-    return CriticalExitStatus;
+    return RefuseOptions(error);
   }
   PictureSettings picture;
   if (!ReadPictureSettings(&picture, &error)) {
-    WriteStderrLines(error.c_str());
-    return CriticalExitStatus;
+    return RefuseOptions(error);
+  }
+  if (capture.capture && !CheckCaptureSize(capture, picture.width, picture.height, &error)) {
+    return RefuseOptions(error);
   }
   capture.jobs = DefaultCaptureJobs(capture);
   if ((capture.jobs > 1 || capture.plan) && !capture.part) return RunCaptureJobs(capture, argc, argv);
@@ -216,6 +243,17 @@ int RunShow(int argc, const char* const* argv) {
       WriteStderrLines(sys::InitFailure());
     }
     return CriticalExitStatus;
+  }
+  // A window larger than the screen would show a part of the picture and
+  // could not be moved to the rest: a video of that size is -capture's.
+  int screenWidth = 0, screenHeight = 0;
+  if (!capture.capture && windowed && picture.sized && sys::ScreenArea(&screenWidth, &screenHeight) &&
+      (picture.width > screenWidth || picture.height > screenHeight)) {
+    sys::Shutdown();
+    return RefuseOptions("-size " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                         ": the window would be larger than the screen (" + std::to_string(screenWidth) + "x" +
+                         std::to_string(screenHeight) + " usable); use a smaller -size, or -capture for a video "
+                         "of that size");
   }
   Shell().mainWindow = sys::CreateMainWindow("Vantorel Grelbit", picture.width, picture.height, WndProc);
   if (Shell().mainWindow == nullptr) {

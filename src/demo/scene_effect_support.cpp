@@ -27,9 +27,10 @@ ResultCode LoadEffectScene(SceneLibrary* library, const char* file, bool normali
   }
   const SceneResult result = library->LoadScene(file, loaded);
   if (result != SceneOk) {
-    char code[32];
-    std::snprintf(code, sizeof code, "%d", static_cast<int>(result));
-    Explain("Scene '%s' did not load (scene library result %s).\n", file, code);
+    char code[160];
+    std::snprintf(code, sizeof code, "%s; scene library result %d", SceneResultMeaning(result),
+                  static_cast<int>(result));
+    Explain("Scene '%s' did not load (%s).\n", file, code);
     library->FreeScene(loaded);
     if (library->scene == loaded) library->scene = nullptr;
     delete loaded;

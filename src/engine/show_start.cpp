@@ -10,6 +10,7 @@
 #include "platform/audio_offline.h"
 #include "platform/gl_api.h"
 #include "platform/host.h"
+#include "platform/system.h"
 #include "vfs/xfile.h"
 
 namespace {
@@ -131,6 +132,12 @@ bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator
   *result = CatchUp{};
   const std::uint32_t rate = cursor->Rate();
   for (std::uint64_t frame = 0;; ++frame) {
+    // A late point takes a while (-fps 1000, a huge surface): Ctrl+C and
+    // SIGTERM end it within a frame.
+    if (sys::InterruptSignal() != 0) {
+      *error = "interrupted before the -start point " + DescribePoint(point) + " was reached";
+      return false;
+    }
     const MusicPosition heard = cursor->Heard();
     // A run from the beginning draws one frame after the last sound and
     // leaves it out of a capture: that frame is no point to start from.

@@ -8,6 +8,7 @@
 //
 // Paths are UTF-8 strings; both '/' and (on Windows) '\' separate folders.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,11 +19,16 @@ namespace host {
 // (the show) attaches to the console it was started from, when there is one,
 // so that --help and error lines appear there; and the arguments are
 // replaced by the command line in UTF-8, so that folders and files outside
-// ASCII can be named. Elsewhere nothing changes.
+// ASCII can be named. On POSIX systems, a standard stream the program was
+// started without (stdin, stdout or stderr closed) is opened on /dev/null, so
+// that no file opened later takes its number.
 void PrepareProcess(int* argc, char*** argv);
 
 // '/', and on Windows '\' as well.
 bool IsSeparator(char c);
+// A path as the user reads it in a message: with the platform's separator
+// ('\' on Windows, where '/' is accepted but never shown).
+std::string DisplayPath(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Makes one folder; false when it could not be made (errno tells why).
 bool MakeDirectory(const std::string& path);
@@ -52,6 +58,26 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made);
 // with errno set, when it did not happen.
 bool Rename(const std::string& from, const std::string& to);
 
+// Opens `path` for writing a regular file: made when missing, emptied when
+// there. Never through a symbolic link, and never a device, pipe or socket
+// (a pipe without a reader would otherwise hold the open for ever). Null,
+// with `reason` saying why, when it cannot be opened so.
+std::FILE* CreateRegularFile(const std::string& path, std::string* reason);
+// Writes a whole file as one step: the bytes go to a new file made
+// exclusively beside `path` ("NAME.tmp-XXXXXX"), which then replaces `path`
+// (a symbolic link at `path` is replaced, its target left alone). A `path`
+// that is a folder, device, pipe or socket is refused and never touched; on
+// any failure `path` stays as it was and the new file is removed. False with
+// `reason` saying why.
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason);
+
+// Reads a whole regular file of at most `limit` bytes into `bytes`. A
+// folder, device, pipe or socket is refused before anything is read (a
+// device such as /dev/zero never ends), and so is a file that is or grows
+// larger than `limit`. False with `reason` saying why.
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>* bytes,
+                   std::string* reason);
+
 // Whether stderr is a terminal (a console on Windows), where a line can be
 // rewritten in place; false for a file or a pipe.
 bool StderrIsTerminal();
@@ -61,6 +87,11 @@ bool StderrIsTerminal();
 // once the program has held it for about 50 ms. Elsewhere nothing happens:
 // the system shares the processor by itself.
 void GiveTurn();
+
+// Whether work can be handed to threads of the program's own (std::thread,
+// std::async). A web page without shared memory has none: such work is
+// done where its result is taken instead.
+bool HasThreads();
 
 // From now on, a child that stops reading our pipe makes Write fail instead
 // of ending this process (SIGPIPE on POSIX systems).
@@ -83,8 +114,13 @@ class ChildProcess {
   // Closes its input (end of stream).
   void CloseInput();
   // Closes the input, waits for the end and returns the exit status, or -1
-  // when it did not end normally or was never started.
-  int Wait();
+  // when it did not end normally or was never started. With `stop`, asked
+  // every few hundredths of a second: once it answers true the program is
+  // ended (Kill) and -1 returned.
+  int Wait(bool (*stop)() = nullptr);
+  // Ends the program at once (a writer blocked on its full input then fails);
+  // Wait still collects it.
+  void Kill();
 
  private:
   struct Handles;

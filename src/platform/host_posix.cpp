@@ -10,12 +10,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace host {
 
 bool IsSeparator(char c) { return c == '/'; }
+
+std::string DisplayPath(const std::string& path) { return path; }
 
 bool IsDirectory(const std::string& path) {
   struct stat info;
@@ -85,4 +88,92 @@ bool MakeUniqueDirectory(const std::string& prefix, std::string* made) {
 
 bool Rename(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+namespace {
+
+// The reason for a path that is no regular file, or "" for one.
+std::string WhyNotRegular(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return "";
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (S_ISLNK(info.st_mode)) return "is a symbolic link";
+  if (S_ISFIFO(info.st_mode)) return "is a named pipe, not a regular file";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device, not a regular file";
+  return "is not a regular file";
+}
+
+}  // namespace
+
+std::FILE* CreateRegularFile(const std::string& path, std::string* reason) {
+  // O_NONBLOCK: a pipe without a reader fails at once instead of waiting.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat info;
+    if ((error == ELOOP || error == ENXIO || error == EISDIR) && lstat(path.c_str(), &info) == 0) {
+      *reason = WhyNotRegular(info);
+    } else {
+      *reason = std::strerror(error);
+    }
+    errno = error;
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ftruncate(fd, 0) != 0 ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    *reason = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) ? WhyNotRegular(info) : std::strerror(errno);
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    *reason = WhyNotRegular(info) + ": only a regular file is written";
+    return false;
+  }
+  std::string temporary = path + ".tmp-XXXXXX";
+  const int fd = mkstemp(&temporary[0]);  // O_EXCL: a name nobody else holds
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes the file private; it gets the mode a new file would get.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  const auto* at = static_cast<const std::uint8_t*>(bytes);
+  bool ok = true;
+  while (ok && count > 0) {
+    const ssize_t written = write(fd, at, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ok = false;
+      break;
+    }
+    at += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temporary.c_str());
+    *reason = std::strerror(error);
+    errno = error;
+  }
+  return ok;
+}
 }  // namespace host

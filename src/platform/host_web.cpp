@@ -26,6 +26,8 @@ void GiveTurn() {
   NoteTurnGiven();
 }
 
+bool HasThreads() { return false; }
+
 void PrepareProcess(int*, char***) {}
 
 // Each stderr line becomes a line of the browser's console: none is rewritten.
@@ -45,6 +47,8 @@ bool ChildProcess::Write(const void*, std::size_t) { return false; }
 
 void ChildProcess::CloseInput() {}
 
-int ChildProcess::Wait() { return -1; }
+int ChildProcess::Wait(bool (*)()) { return -1; }
+
+void ChildProcess::Kill() {}
 
 }  // namespace host

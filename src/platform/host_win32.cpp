@@ -1,11 +1,13 @@
 #include "platform/host.h"
 
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/utf8_win32.h"
@@ -82,6 +84,14 @@ void AppendQuoted(std::wstring* line, const std::wstring& arg) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string DisplayPath(const std::string& path) {
+  std::string shown = path;
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
+}
+
 bool IsDirectory(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -146,7 +156,17 @@ PathKind KindOfPath(const std::string& path) {
     attributes = information.dwFileAttributes;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return PathKind::Directory;
-  return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? PathKind::Other : PathKind::File;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return PathKind::Other;
+  // NUL, CON or COM1 (with any extension, in any folder) name devices whose
+  // attributes look like a file's: a handle tells.
+  const HANDLE handle = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN) return PathKind::Other;
+  }
+  return PathKind::File;
 }
 
 bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
@@ -270,6 +290,123 @@ bool Rename(const std::string& from, const std::string& to) {
   return MoveFileExW(source.c_str(), target.c_str(), 0) != 0 || FailWithLastError();
 }
 
+namespace {
+
+// A handle for writing `path` as a regular file on a disk: never a device
+// (NUL, CON, COM1), a pipe, or through a link. INVALID_HANDLE_VALUE with
+// `reason` otherwise.
+HANDLE CreateDiskFile(const std::wstring& path, DWORD disposition, std::string* reason) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      *reason = "is a folder";
+      return INVALID_HANDLE_VALUE;
+    }
+    if (IsLink(attributes)) {
+      *reason = "is a symbolic link";
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(GetLastError());
+    *reason = std::strerror(errno);
+    return file;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    *reason = "is a device, not a regular file";
+    errno = EINVAL;
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
+std::FILE* CreateRegularFile(const std::string& path, std::string* reason) {
+  const HANDLE file = CreateDiskFile(Wide(path), OPEN_ALWAYS, reason);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (!SetEndOfFile(file)) {
+    errno = ErrnoOf(GetLastError());
+    *reason = std::strerror(errno);
+    CloseHandle(file);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_BINARY | _O_WRONLY);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    CloseHandle(file);
+    return nullptr;
+  }
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (stream == nullptr) {
+    *reason = std::strerror(errno);
+    _close(fd);
+  }
+  return stream;
+}
+
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, std::string* reason) {
+  const std::wstring target = Wide(path);
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *reason = "is a folder: only a regular file is written";
+    return false;
+  }
+  if (KindOfPath(path) == PathKind::Other) {
+    *reason = "is a device, not a regular file: only a regular file is written";
+    return false;
+  }
+  // CREATE_NEW fails on a name that exists: the new file is ours alone.
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  std::uint64_t state = static_cast<std::uint64_t>(counter.QuadPart) ^ (std::uint64_t{GetCurrentProcessId()} << 32);
+  std::wstring temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    std::string name = path + ".tmp-";
+    for (int i = 0; i < 6; ++i) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    temporary = Wide(name);
+    file = CreateDiskFile(temporary, CREATE_NEW, reason);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const auto* at = static_cast<const std::uint8_t*>(bytes);
+  bool ok = true;
+  DWORD error = 0;
+  while (ok && count > 0) {
+    const DWORD chunk = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
+    DWORD written = 0;
+    if (!WriteFile(file, at, chunk, &written, nullptr) || written == 0) {
+      ok = false;
+      error = GetLastError();
+      break;
+    }
+    at += written;
+    count -= written;
+  }
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (ok && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temporary.c_str());
+    errno = ErrnoOf(error);
+    *reason = std::strerror(errno);
+  }
+  return ok;
+}
+
 // A broken pipe is only ever an error result here.
 // A console attached in PrepareProcess counts as a terminal; redirected
 // output (a file, a pipe, MSYS's pty pipes) does not.
@@ -278,6 +415,8 @@ bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 void SurviveBrokenPipes() {}
 
 void GiveTurn() {}
+
+bool HasThreads() { return true; }
 
 struct ChildProcess::Handles {
   HANDLE process = nullptr;
@@ -348,15 +487,29 @@ void ChildProcess::CloseInput() {
   }
 }
 
-int ChildProcess::Wait() {
+int ChildProcess::Wait(bool (*stop)()) {
   if (handles_ == nullptr || handles_->process == nullptr) return -1;
   CloseInput();
-  WaitForSingleObject(handles_->process, INFINITE);
+  bool stopped = false;
+  if (stop != nullptr) {
+    while (WaitForSingleObject(handles_->process, 20) == WAIT_TIMEOUT) {
+      if (!stopped && stop()) {
+        Kill();
+        stopped = true;
+      }
+    }
+  } else {
+    WaitForSingleObject(handles_->process, INFINITE);
+  }
   DWORD code = 0;
   const bool got = GetExitCodeProcess(handles_->process, &code) != 0;
   CloseHandle(handles_->process);
   handles_->process = nullptr;
-  return got ? static_cast<int>(code) : -1;
+  return got && !stopped ? static_cast<int>(code) : -1;
+}
+
+void ChildProcess::Kill() {
+  if (handles_ != nullptr && handles_->process != nullptr) TerminateProcess(handles_->process, 1);
 }
 
 }  // namespace host

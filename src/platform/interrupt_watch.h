@@ -1,5 +1,6 @@
 #pragma once
-// SIGINT and SIGTERM for the SDL backend. On POSIX systems the signals are
+// SIGINT and SIGTERM for the SDL backend (on POSIX systems also SIGHUP,
+// SIGQUIT, SIGUSR1 and SIGUSR2, taken the same way). On POSIX systems they are
 // blocked in every thread and taken by one watcher thread with sigwait, so no
 // code runs in a signal handler: the watcher notes the first signal, ends a
 // report dialog that is on screen (SDL shows it from a child process that the
@@ -9,7 +10,7 @@
 
 namespace sys::detail {
 
-// Blocks SIGINT and SIGTERM in the calling thread (threads started later
+// Blocks those signals in the calling thread (threads started later
 // inherit that) and starts the watcher once per process. `wake` is called on
 // the watcher's thread with the signal number; it must be thread-safe.
 void StartInterruptWatch(void (*wake)(int signal));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 namespace sys::detail {
@@ -17,11 +18,14 @@ std::atomic<int> seenSignal{0};
 std::atomic<bool> dialogShowing{false};
 std::atomic<void (*)(int)> wakeFunction{nullptr};
 
+// Every signal whose default action ends the process and that people or the
+// system send to ask a program to end: a closed terminal or SSH session
+// (SIGHUP), Ctrl+\ (SIGQUIT), and the user signals, which would otherwise
+// end the show without its clean-up and leave a capture's files behind.
 sigset_t InterruptSet() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) sigaddset(&set, signal);
   return set;
 }
 

@@ -3,11 +3,13 @@
 #include "platform/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -15,11 +17,25 @@
 
 namespace host {
 
-void PrepareProcess(int*, char***) {}
+// A program started with stdin, stdout or stderr closed (`2>&-`) would hand
+// out that number to the first file it opens, and its own messages would
+// then go into that file: each closed one is held by /dev/null instead.
+void PrepareProcess(int*, char***) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void GiveTurn() {}
+
+bool HasThreads() { return true; }
 
 std::string FindExecutable(const char* name) {
   const char* path = std::getenv("PATH");
@@ -44,6 +60,7 @@ void SurviveBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 struct ChildProcess::Handles {
   pid_t pid = -1;
   int input = -1;
+  std::atomic<bool> killed{false};
 };
 
 ChildProcess::~ChildProcess() {
@@ -89,19 +106,27 @@ bool ChildProcess::Start(const std::vector<std::string>& args, bool pipeInput) {
     close(fds[0]);
     handles_->input = fds[1];
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);  // Write waits in poll instead
   }
   return true;
 }
 
 // Goes on after a signal interrupted a write (the system layer catches
 // SIGTERM without restarting system calls).
+// A full pipe is waited on in slices, so that Kill frees a writer even when
+// something else still holds the pipe's other end.
 bool ChildProcess::Write(const void* bytes, std::size_t count) {
   if (handles_ == nullptr || handles_->input < 0) return false;
   const auto* at = static_cast<const std::uint8_t*>(bytes);
   while (count > 0) {
+    if (handles_->killed.load()) return false;
+    pollfd ready{handles_->input, POLLOUT, 0};
+    const int polled = poll(&ready, 1, 100);
+    if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+    if (polled < 0) return false;
     const ssize_t written = write(handles_->input, at, count);
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       return false;
     }
     at += written;
@@ -117,16 +142,33 @@ void ChildProcess::CloseInput() {
   }
 }
 
-int ChildProcess::Wait() {
+int ChildProcess::Wait(bool (*stop)()) {
   if (handles_ == nullptr || handles_->pid < 0) return -1;
   CloseInput();
   int status = 0;
   pid_t got;
-  while ((got = waitpid(handles_->pid, &status, 0)) < 0 && errno == EINTR) {
+  bool stopped = false;
+  if (stop != nullptr) {
+    while ((got = waitpid(handles_->pid, &status, WNOHANG)) == 0 || (got < 0 && errno == EINTR)) {
+      if (!stopped && stop()) {
+        Kill();
+        stopped = true;
+      }
+      usleep(20000);
+    }
+  } else {
+    while ((got = waitpid(handles_->pid, &status, 0)) < 0 && errno == EINTR) {
+    }
   }
   handles_->pid = -1;
-  if (got < 0) return -1;
+  if (got < 0 || stopped) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ChildProcess::Kill() {
+  if (handles_ == nullptr) return;
+  handles_->killed.store(true);
+  if (handles_->pid > 0) kill(handles_->pid, SIGKILL);
 }
 
 }  // namespace host

@@ -37,10 +37,10 @@ target_link_libraries(grelbit_system_backend INTERFACE
 # The host's file system and processes (platform/host.h), for the shell and
 # the tools; no SDL.
 if(WIN32)
-  add_library(grelbit_host STATIC host_win32.cpp process_win32.cpp)
+  add_library(grelbit_host STATIC host_win32.cpp process_win32.cpp host_files.cpp)
 elseif(EMSCRIPTEN)
-  add_library(grelbit_host STATIC host_posix.cpp host_web.cpp)
+  add_library(grelbit_host STATIC host_posix.cpp host_web.cpp host_files.cpp)
 else()
-  add_library(grelbit_host STATIC host_posix.cpp process_posix.cpp)
+  add_library(grelbit_host STATIC host_posix.cpp process_posix.cpp host_files.cpp)
 endif()
 target_include_directories(grelbit_host PUBLIC ${CMAKE_SOURCE_DIR}/src)

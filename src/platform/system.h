@@ -100,6 +100,12 @@ bool GetClientSize(WindowHandle window, int* width, int* height);
 bool PeekMessage(Message* out);
 // As PeekMessage without removing anything.
 bool PeekMessageKeep(Message* out);
+// Takes in the window system's events (queued, nothing dispatched) and
+// tells whether one of them asks the program to end: Escape pressed, the
+// window's close, a signal, a quit. For a wait on something that may never
+// come, so that it can give up while the messages wait for their turn. False
+// without a main window, and once it is destroyed.
+bool EndRequested();
 // Blocks until a message comes; returns false when it is MsgQuit.
 bool GetMessage(Message* out);
 std::intptr_t DispatchMessage(const Message& message);
@@ -124,6 +130,9 @@ void RestoreDisplayMode(WindowHandle window);
 // covers the screen and SetWindowMode keeps that size. 0, or -1 when the
 // window could not be made fullscreen. RestoreDisplayMode undoes it.
 int EnterDesktopFullscreen(WindowHandle window);
+// The size of the first screen's usable area (without panels and task
+// bars), after Init; false when it cannot be told (no screen, offscreen).
+bool ScreenArea(int* width, int* height);
 
 // --- GL context ------------------------------------------------------------
 struct PixelFormat {
@@ -168,7 +177,8 @@ void SetDialogsEnabled(bool enabled);
 void SetWindowIcon(WindowHandle window, const std::uint8_t* rgba, int width, int height);
 
 // --- Interrupts --------------------------------------------------------------
-// From Init on, SIGINT and SIGTERM do not end the process at once: the first
+// From Init on, SIGINT and SIGTERM (on POSIX systems also SIGHUP, SIGQUIT,
+// SIGUSR1 and SIGUSR2) do not end the process at once: the first
 // one is noted, closes a report dialog that is on screen (ShowReportDialog
 // then returns false, as does every later call) and queues MsgInterrupt, so
 // that the program can end in its own way. The signal noted, or 0.

@@ -79,6 +79,20 @@ bool PeekMessageKeep(Message* out) {
   return TakeQueued(out, false);
 }
 
+bool EndRequested() {
+  const MessageState& state = State();
+  // Once the window is gone (the show's own end destroys it, and the window
+  // system then reports a quit of its own) nothing more can ask.
+  if (state.window == nullptr || state.destroyed) return false;
+  detail::PumpEvents(false);
+  if (state.quitPending) return true;
+  for (const Message& message : state.queue) {
+    if (message.id == MsgClose || message.id == MsgInterrupt || message.id == MsgDestroy) return true;
+    if (message.id == MsgKeyDown && message.wParam == KeyEscape) return true;
+  }
+  return false;
+}
+
 bool GetMessage(Message* out) {
   for (;;) {
     if (TakeQueued(out, true)) return out->id != MsgQuit;

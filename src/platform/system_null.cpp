@@ -160,6 +160,8 @@ void RestoreDisplayMode(WindowHandle window) {
   B().log.push_back("RestoreDisplayMode");
 }
 
+bool ScreenArea(int*, int*) { return false; }
+
 int EnterDesktopFullscreen(WindowHandle window) {
   B().log.push_back("EnterDesktopFullscreen");
   if (!Alive(window)) return -1;

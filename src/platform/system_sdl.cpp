@@ -87,6 +87,29 @@ void SetMultisampleAttributes(int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
+// Whether a window made with the attributes set now gets `samples` samples
+// per pixel. On Windows a pixel format the driver lacks does not fail the
+// window: SDL falls back to a format without multisampling, so each level is
+// tried on a hidden window of its own before the real one is made.
+bool WindowGetsSamples(int samples) {
+#if defined(_WIN32)
+  if (samples <= 0) return true;
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return false;
+  int buffers = 0, got = 0;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return buffers > 0 && got >= samples;
+#else
+  (void)samples;
+  return true;
+#endif
+}
+
 Backend& B() {
   static Backend backend;
   return backend;
@@ -265,6 +288,7 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
   SDL_Window* sdl = nullptr;
   for (int samples : MultisampleCandidates(b.multisampleRequest)) {
     SetMultisampleAttributes(samples);
+    if (!WindowGetsSamples(samples)) continue;
     sdl = SDL_CreateWindow(title, 0, 0, clientWidth, clientHeight,
                            SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | detail::WindowFlags(b.preferHeadless));
     if (sdl != nullptr) break;
@@ -272,6 +296,13 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
   if (sdl == nullptr) {
     WriteStderrLine("window creation failed: %s", SDL_GetError());
     return nullptr;
+  }
+  // Made at (0, 0), the client area's corner: a frame the window system
+  // draws around it would stand above and left of the screen, its title bar
+  // out of reach. The window moves in by its frame's size.
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0)) {
+    SDL_SetWindowPosition(sdl, left, top);
   }
   b.main = Window{};
   b.main.sdl = sdl;
@@ -346,6 +377,17 @@ void RestoreDisplayMode(WindowHandle window) {
   SDL_SetWindowFullscreen(window->sdl, 0);
   window->fullscreen = false;
   window->desktop = false;
+}
+
+bool ScreenArea(int* width, int* height) {
+  if (!B().videoReady) return false;
+  SDL_Rect area{};
+  if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
+    return false;
+  }
+  *width = area.w;
+  *height = area.h;
+  return true;
 }
 
 int EnterDesktopFullscreen(WindowHandle window) {

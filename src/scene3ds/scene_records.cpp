@@ -8,6 +8,25 @@
 #include <cstring>
 #include <new>
 
+const char* SceneResultMeaning(SceneResult result) {
+  switch (result) {
+    case SceneOk: return "ok";
+    case SceneOutOfMemory: return "out of memory";
+    case SceneOpenFailed: return "not found, or it cannot be opened";
+    case SceneReadFailed: return "damaged file";
+    case SceneBadVersion: return "version below 2";
+    case SceneBadExtension: return "name does not end in .3ds";
+    case SceneFrameOutside: return "frame outside the segment";
+    case SceneEmptySegment: return "empty segment";
+    case SceneNoScene: return "no scene";
+    case SceneMissingArgument: return "missing argument";
+    case SceneTooFewKeys: return "too few keys";
+    case SceneZeroAxis: return "zero rotation axis";
+    case SceneNotFound: return "a name the world does not hold";
+    default: return "unknown result";
+  }
+}
+
 std::int32_t KeyInt(const Key* key) {
   std::int32_t value;
   std::memcpy(&value, &key->value[0], sizeof value);

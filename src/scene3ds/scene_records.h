@@ -38,6 +38,9 @@ constexpr SceneResult SceneTooFewKeys = 12;
 constexpr SceneResult SceneZeroAxis = 13;
 constexpr SceneResult SceneNotFound = 256;
 
+// What a result means, in words for messages ("not found", "damaged file").
+const char* SceneResultMeaning(SceneResult result);
+
 constexpr int SceneNameBytes = 64;  // 63 characters and the terminator
 
 // Library option bits (SceneLibrary::flags).

@@ -81,10 +81,10 @@ void QueryDriver() {
 
 void ApplyGammaOption() {
   if (programGammaSet) return;
-  const unsigned char index = FindOption("gamma", 1);
+  const int index = FindOption("gamma", 1);
   if (index == 0) return;
   double fromOption = 0.0;
-  if (ScreenGammaFromOption(GetOptionArg(static_cast<unsigned char>(index + 1)), &fromOption))
+  if (ScreenGammaFromOption(GetOptionArg(index + 1), &fromOption))
     screenGamma = fromOption;
 }
 

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "services/ascii_case.h"
 #include "vfs/host_file.h"
+#include "vfs/xfile.h"
 
 namespace {
 
@@ -26,12 +29,17 @@ std::uint32_t NameKey(const char* name) {
 // Reads the header and directory of the archive at `start` in the host file
 // into `record`. False for a short or malformed archive; `record` then owns
 // nothing.
-bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_Archive* record) {
-  if (extent < XDA_HeaderSize || extent > UINT32_MAX) return false;
-  if (!ReadHostFile(descriptor, record->header, XDA_HeaderSize, start)) return false;
+bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_Archive* record,
+                 const char** why = nullptr) {
+  const char* unused = nullptr;
+  if (why == nullptr) why = &unused;
+  if (extent == 0) return *why = "is empty", false;
+  if (extent < XDA_HeaderSize) return *why = "is shorter than an archive's 32-byte header", false;
+  if (extent > UINT32_MAX) return *why = "is larger than an archive can be (4 GiB)", false;
+  if (!ReadHostFile(descriptor, record->header, XDA_HeaderSize, start)) return *why = "cannot be read", false;
   XDA_Header header;
-  if (!XDA_DecodeHeader(record->header, &header)) return false;
-  if (!XDA_DirectoryFits(header, extent)) return false;
+  if (!XDA_DecodeHeader(record->header, &header)) return *why = "is no archive (wrong magic or version)", false;
+  if (!XDA_DirectoryFits(header, extent)) return *why = "is cut short: its directory lies beyond its end", false;
 
   std::unique_ptr<XF_DirEntry[]> directory;
   std::unique_ptr<std::uint32_t[]> keys;
@@ -41,10 +49,10 @@ bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_A
     std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[std::size_t{header.entryCount} * XDA_EntrySize]);
     directory.reset(new (std::nothrow) XF_DirEntry[header.entryCount]);
     keys.reset(new (std::nothrow) std::uint32_t[header.entryCount]);
-    if (!raw || !directory || !keys) return false;
+    if (!raw || !directory || !keys) return *why = "does not fit in memory", false;
     if (!ReadHostFile(descriptor, raw.get(), std::size_t{header.entryCount} * XDA_EntrySize,
                       std::uint64_t{start} + header.directoryOffset)) {
-      return false;
+      return *why = "cannot be read", false;
     }
     for (std::uint32_t i = 0; i < header.entryCount; ++i) {
       XDA_DecodeEntry(raw.get() + std::size_t{i} * XDA_EntrySize, &directory[i]);
@@ -57,6 +65,21 @@ bool ReadArchive(int descriptor, std::uint32_t start, std::uint64_t extent, XF_A
   record->directory = directory.release();
   record->nameKeys = keys.release();
   return true;
+}
+
+void (*problemReporter)(const char* text) = nullptr;
+std::vector<std::string> reportedProblems;
+
+// Once per archive file and reason: a damaged archive is looked in for every
+// file, and one line says what is wrong with it.
+void ReportProblem(const char* path, const char* why) {
+  if (problemReporter == nullptr || why == nullptr) return;
+  std::string text = std::string("the data archive '") + path + "' " + why + ": no file is read from it";
+  for (const std::string& seen : reportedProblems) {
+    if (seen == text) return;
+  }
+  reportedProblems.push_back(text);
+  problemReporter(text.c_str());
 }
 
 // A root-level archive is named by its full path: the current directory, a
@@ -78,11 +101,16 @@ XF_Archive* MountRoot(const char* workName) {
   if (recordsUsed >= XF_MaxArchives) return nullptr;
 
   HostFile host = OpenHostFile(workName, XF_MaxPath - 1);
-  if (host.descriptor < 0) return nullptr;
+  if (host.descriptor < 0) {
+    if (const char* why = HostFileProblem(workName)) ReportProblem(workName, why);
+    return nullptr;
+  }
   XF_Archive* record = &records[recordsUsed];
   *record = XF_Archive{};
-  if (!ReadArchive(host.descriptor, 0, host.size, record)) {
+  const char* why = nullptr;
+  if (!ReadArchive(host.descriptor, 0, host.size, record, &why)) {
     CloseHostFile(host.descriptor);
+    ReportProblem(workName, why);
     return nullptr;
   }
 
@@ -168,4 +196,9 @@ void XF_UnmountAll() {
   for (XF_Archive& record : records) record = XF_Archive{};
   rootRecord = XF_Archive{};
   recordsUsed = 0;
+}
+
+void XF_SetProblemReporter(void (*report)(const char* text)) {
+  problemReporter = report;
+  reportedProblems.clear();
 }

@@ -27,6 +27,11 @@ struct HostFile {
 // or longer than `maxLength` characters.
 HostFile OpenHostFile(const char* path, std::size_t maxLength);
 
+// Why `path` (exactly as named) does not open as a regular file, for a
+// message: null when nothing is there (no problem worth a word), else a
+// short reason ("is a folder", "Permission denied", ...).
+const char* HostFileProblem(const char* path);
+
 void CloseHostFile(int descriptor);
 
 // Reads exactly `count` bytes at `offset`; false on an error or when the file

@@ -141,6 +141,20 @@ HostFile OpenHostFile(const char* path, std::size_t maxLength) {
   return OpenRegularFile(resolved.c_str());
 }
 
+const char* HostFileProblem(const char* path) {
+  if (!path || !*path) return nullptr;
+  std::string hostPath(path);
+  std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? nullptr : std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return "is a folder, not a file";
+  if (!S_ISREG(info.st_mode)) return "is a device, pipe or socket, not a file";
+  const int descriptor = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (descriptor < 0) return std::strerror(errno);
+  close(descriptor);
+  return nullptr;
+}
+
 void CloseHostFile(int descriptor) {
   if (descriptor >= 0) close(descriptor);
 }

@@ -27,6 +27,32 @@ std::wstring WideFromUtf8(const char* text, std::size_t length) {
 
 }  // namespace
 
+const char* HostFileProblem(const char* path) {
+  if (!path || !*path) return nullptr;
+  const std::wstring wide = WideFromUtf8(path, std::strlen(path));
+  if (wide.empty()) return nullptr;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return nullptr;
+    return "cannot be looked at";
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "is a folder, not a file";
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    switch (GetLastError()) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION: return "is held open by another program that shares it with none";
+      case ERROR_ACCESS_DENIED: return "cannot be read: access is denied";
+      default: return "cannot be opened";
+    }
+  }
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk ? nullptr : "is a device, not a file";
+}
+
 HostFile OpenHostFile(const char* path, std::size_t maxLength) {
   if (!path) return {-1, 0};
   const std::size_t length = std::strlen(path);

@@ -51,9 +51,9 @@ bool XF_SetSearchPath(const char* list) {
 
 bool XF_Init() {
   char text[XF_MaxPath] = "";
-  const unsigned char index = FindOption("rootpath", 1);
+  const int index = FindOption("rootpath", 1);
   if (index != 0) {
-    const char* value = GetOptionArg(static_cast<unsigned char>(index + 1));
+    const char* value = GetOptionArg(index + 1);
     const int length = std::snprintf(text, sizeof text, "%s;res", value ? value : "");
     if (length < 0 || length >= XF_MaxPath) {
       // Searching "res" alone would silently ignore the directory asked for.
@@ -75,15 +75,17 @@ bool XF_Init() {
   return XF_SetSearchPath(list);
 }
 
-void XF_SetProgramFolder(const char* folder) {
+bool XF_SetProgramFolder(const char* folder) {
   programRes[0] = '\0';
   installedRes[0] = '\0';
-  if (folder == nullptr || folder[0] == '\0' || std::strchr(folder, ';') != nullptr) return;
+  if (folder == nullptr || folder[0] == '\0') return true;
+  if (std::strchr(folder, ';') != nullptr) return false;
   ProgramFolderEntry(folder, "res", programRes);
   // An installed show keeps its program in <prefix>/bin and res.vtl in
   // <prefix>/share/grelbit; the entry names "res" in that folder, so the
   // archive tried there is res.vtl and plain files are res/<name>.
   ProgramFolderEntry(folder, "../share/grelbit/res", installedRes);
+  return programRes[0] != '\0';
 }
 
 const char* XF_SearchPathEntry(int index) {

@@ -39,8 +39,10 @@ bool XF_Init();
 // "../share/grelbit/res" from it are searched last, so the show finds its
 // data whatever the current folder, in its build folder and installed
 // anywhere. Null forgets it. An entry that would not fit a path buffer is
-// left out.
-void XF_SetProgramFolder(const char* folder);
+// left out, and so is a folder whose name holds ';' (the list's separator):
+// false when the folder's own "res" is left out that way, so that the caller
+// can say so.
+bool XF_SetProgramFolder(const char* folder);
 
 // The search path's entries in order, for messages: entry `index` (0-based)
 // or null past the last one searched.
@@ -54,6 +56,13 @@ void XF_DescribeSearch(const char* name, char* text, int size);
 // Sets the search path from a ';'-separated list. False for a null or
 // over-long list (the search path is left unchanged).
 bool XF_SetSearchPath(const char* list);
+
+// Where to say what is wrong with an archive file found along the search path
+// that cannot be used (empty, cut short, no archive, a folder, unreadable),
+// once per file and reason: `report` gets one line such as "the data archive
+// 'res.vtl' is empty: no file is read from it". Null (the default) says
+// nothing.
+void XF_SetProblemReporter(void (*report)(const char* text));
 
 // A handle for `name` along the search path, or 0 (not found, or no free entry).
 int XF_Open(const char* name);

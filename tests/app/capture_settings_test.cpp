@@ -26,6 +26,10 @@ TEST(ParseFps, GoodAndBadRates) {
       {"-30", false, 0, 0},          {"30.5", false, 0, 0},             {"30/", false, 0, 0},
       {"99999999999999999999", false, 0, 0}, {"2000000/1", false, 0, 0}, {"3000/2", false, 0, 0},
       {"30/1/1", false, 0, 0},       {"30x", false, 0, 0},
+      // At least one frame a second: below that a frame's sound outgrows a
+      // capture (1/97391 asked 17 GB, 1/100000 wrapped).
+      {"1/2", false, 0, 0},          {"1/97391", false, 0, 0},          {"1/1000000", false, 0, 0},
+      {"999/1000", false, 0, 0},     {"2/2", true, 2, 2},               {"1000/1000", true, 1000, 1000},
   };
   for (const Case& c : cases) {
     unsigned num = 0, den = 0;
@@ -341,6 +345,51 @@ TEST(WavWriter, HeaderHoldsTheSizes) {
   EXPECT_EQ(bytes[44 + 5], 0x7F);
   EXPECT_FALSE(wav.Write(samples, 2));         // closed
   EXPECT_FALSE(wav.Open("/proc/no-such-folder/x.wav", 44100, 2));
+}
+
+// One rule for where PNG frames go, with -frames and without ffmpeg alike.
+TEST(FramesFolder, TheValueItselfOrFileDotFrames) {
+  struct Case {
+    std::string file, folder;
+  };
+  const Case cases[] = {
+      {"", "."},
+      {"shots", "shots"},
+      {"shots/", "shots"},
+      {"a/b//", "a/b"},
+      {"x.png", "x.png.frames"},
+      {"X.mp4", "X.mp4.frames"},
+      {"dir.d/shots", "dir.d/shots"},
+      {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FramesFolder(c.file), c.folder) << c.file;
+}
+
+TEST(CheckCaptureSize, AVideoNeedsEvenSides) {
+  struct Case {
+    const char* file;
+    bool frames;
+    int width, height;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"v.mp4", false, 640, 480, true},  {"v.mp4", false, 641, 481, false}, {"v.webm", false, 640, 481, false},
+      {"v.MKV", false, 641, 480, false}, {"out/", false, 641, 481, true},   {"v.mp4", true, 641, 481, true},
+      {"", true, 641, 481, true},
+  };
+  for (const Case& c : cases) {
+    CaptureSettings settings;
+    settings.file = c.file;
+    if (c.frames) settings.frames.push_back(FrameRequest{});
+    std::string error;
+    EXPECT_EQ(CheckCaptureSize(settings, c.width, c.height, &error), c.ok) << c.file << " " << c.width;
+    if (!c.ok) {
+      EXPECT_NE(error.find("even width and height"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::to_string(c.width + c.width % 2) + "x" + std::to_string(c.height + c.height % 2)),
+                std::string::npos)
+          << error;
+    }
+  }
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(SceneEffectTest, LoadFailsNamingTheFileAndTheMissingEntry) {
   sys::null::Log().clear();
   HedraEffect missing;
   EXPECT_EQ(missing.Load(), E_FAIL);
-  EXPECT_TRUE(DebugSays("Scene 'styar.3ds' did not load (scene library result 2)"));
+  EXPECT_TRUE(DebugSays("Scene 'styar.3ds' did not load (not found, or it cannot be opened; scene library result 2)"));
 }
 
 }  // namespace

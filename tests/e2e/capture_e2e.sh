@@ -2,7 +2,9 @@
 # End-to-end tests of offline capture, one case per run:
 #   capture_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC COMPARE_AUDIO
 # CASE: video, png-wav, deterministic, cue-frame, unwritable, pipe, xvfb,
-# no-display, from-anywhere.
+# no-display, from-anywhere, signals, keep-files, special-files,
+# stalled-encoder, full-disk, closed-stderr, escape, options, containers,
+# long-loops, damaged-archive.
 # Without DISPLAY the show uses SDL's offscreen driver (EGL): no X server.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 COMPARE_AUDIO=$4
@@ -194,6 +196,299 @@ from-anywhere)
      -frames 0.5 -capture "$WORK/shots2/" 2>"$WORK/stderr2")
   grep -q "grelbit: the -rootpath value is too long" "$WORK/stderr2" || fail "an over-long rootpath is silent"
   grep -q "grelbit: no music: 'filter.pfarc' was not looked for" "$WORK/stderr2" || fail "no line about the music"
+  ;;
+signals)
+  # Every signal that asks a program to end (a closed terminal's SIGHUP,
+  # Ctrl+\'s SIGQUIT, the user signals) ends a capture as SIGTERM does: a
+  # failure with the signal's status, and nothing left that looks finished.
+  for sig in HUP QUIT USR1 USR2 INT TERM; do
+    (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
+       -fps 1000 2>"$WORK/stderr-$sig") &
+    pid=$!
+    for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr-$sig" 2>/dev/null && break; sleep 0.05; done
+    kill -"$sig" $pid
+    wait $pid
+    status=$?
+    [ "$status" = $(( 128 + $(kill -l "$sig") )) ] || fail "exit status $status after SIG$sig"
+    grep -q "capture failed: interrupted" "$WORK/stderr-$sig" || fail "no message for SIG$sig"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind after SIG$sig: $(ls "$WORK/out")"
+  done
+  ;;
+keep-files)
+  # The user's files are never destroyed: an existing target stays whole
+  # until a finished video replaces it; a link is replaced, never written
+  # through; files at names beside the target are not touched.
+  command -v ffprobe >/dev/null || { echo "SKIP (keep-files): ffmpeg is not installed (bash scripts/deps.sh)"; exit 77; }
+  echo "the user's old video" >"$WORK/out/x.mp4"
+  (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/x.mp4" \
+     -fps 1000 2>"$WORK/stderr") &
+  pid=$!
+  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr" 2>/dev/null && break; sleep 0.05; done
+  kill -TERM $pid
+  wait $pid
+  [ "$(cat "$WORK/out/x.mp4")" = "the user's old video" ] || fail "an interrupted capture destroyed the existing x.mp4"
+  [ "$(ls "$WORK/out")" = x.mp4 ] || fail "files left behind: $(ls "$WORK/out")"
+  echo "victim" >"$WORK/victim.txt"
+  ln -s "$WORK/victim.txt" "$WORK/out/link.mp4"
+  for name in m.mp4.audio.wav m.mp4.video.mp4 m.mp4.tmp m.mp4.part; do echo "user's $name" >"$WORK/out/$name"; done
+  capture stderr2 -capture "$WORK/out/link.mp4" || fail "capture over a link failed"
+  capture stderr3 -capture "$WORK/out/m.mp4" || fail "capture beside the user's files failed"
+  [ "$(cat "$WORK/victim.txt")" = victim ] || fail "the link's target was written through"
+  [ -f "$WORK/out/link.mp4" ] && [ ! -L "$WORK/out/link.mp4" ] || fail "the link was not replaced by the video"
+  for name in m.mp4.audio.wav m.mp4.video.mp4 m.mp4.tmp m.mp4.part; do
+    [ "$(cat "$WORK/out/$name" 2>/dev/null)" = "user's $name" ] || fail "the user's $name was touched"
+  done
+  for video in link.mp4 m.mp4; do
+    d=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$WORK/out/$video")
+    awk -v d="$d" 'BEGIN { exit !(d > 4.33 && d < 4.47) }' || fail "$video lasts $d s"
+  done
+  [ "$(ls "$WORK/out" | wc -l)" = 7 ] || fail "other files left: $(ls "$WORK/out")"
+  ;;
+special-files)
+  # A pipe or a device at an output path is refused at once, with its
+  # reason, and left as it is: nothing waits in an open() and no device node
+  # is replaced. Each case: the capture's arguments | the words expected.
+  mkdir -p "$WORK/o" "$WORK/p"
+  mkfifo "$WORK/f.mp4" "$WORK/o/audio.wav" "$WORK/p/frame_000015.png"
+  ln -s /dev/null "$WORK/dev.mp4"
+  while IFS='|' read -r args expect; do
+    (cd "$WORK/run" && exec env -u DISPLAY timeout -s KILL 60 "$GRELBIT" -rootpath "$WORK/music" $args \
+       2>"$WORK/stderr")
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status for $args"
+    grep -q "capture failed: .*$expect" "$WORK/stderr" || fail "no reason '$expect' for $args"
+  done <<CASES
+-capture $WORK/f.mp4|device, pipe or socket
+-capture $WORK/dev.mp4|device, pipe or socket
+-capture $WORK/o/|audio.wav': is a named pipe
+-capture $WORK/p -frames 0.5|frame_000015.png': is a named pipe
+CASES
+  [ -p "$WORK/f.mp4" ] && [ -p "$WORK/o/audio.wav" ] && [ -c /dev/null ] && [ -L "$WORK/dev.mp4" ] || fail "a special file was replaced"
+  ;;
+stalled-encoder)
+  # An encoder that stops reading its input: SIGTERM still ends the capture
+  # within a few seconds, as a failure, and nothing is left.
+  mkdir -p "$WORK/bin"
+  printf '#!/bin/sh\nhead -c 100000 >/dev/null\necho $$ >"%s/encoder.pid"\nexec sleep 1000 >/dev/null 2>&1\n' \
+    "$WORK" >"$WORK/bin/ffmpeg"
+  chmod +x "$WORK/bin/ffmpeg"
+  trap 'kill "$(cat "$WORK/encoder.pid" 2>/dev/null)" 2>/dev/null; rm -rf "$WORK"' EXIT
+  (cd "$WORK/run" && PATH="$WORK/bin:$PATH" exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" \
+     -capture "$WORK/out/stall.mp4" 2>"$WORK/stderr") &
+  pid=$!
+  # Stalled once the encoder sleeps and the show has filled its input.
+  for _ in $(seq 600); do [ -s "$WORK/encoder.pid" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do
+    [ "$(awk '{print $3}' /proc/$pid/task/*/stat 2>/dev/null | grep -c R)" = 0 ] && break; sleep 0.05
+  done
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "still running 10 s after SIGTERM with a stalled encoder"; fi
+  wait $pid
+  status=$?
+  [ "$status" = 143 ] || fail "exit status $status"
+  [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind: $(ls "$WORK/out")"
+  ;;
+full-disk)
+  # The disk fills during the final mux: ffmpeg may still end well, but the
+  # file is incomplete; the capture says so, fails, and leaves nothing.
+  command -v ffprobe >/dev/null || { echo "SKIP (full-disk): ffmpeg is not installed (bash scripts/deps.sh)"; exit 77; }
+  # An encoder that ends well over a file it left incomplete (the final mux
+  # cut short) or too short: the file read back decides. Each case: what
+  # becomes of the muxed file (a command given its name) | the words.
+  mkdir -p "$WORK/bin"
+  while IFS='|' read -r damage expect; do
+    { echo '#!/bin/bash'
+      echo "$(command -v ffmpeg)"' "$@" || exit'
+      echo 'out=${@: -1}'
+      echo 'case " $* " in *" -map "*) '"$damage"' ;; esac'
+    } >"$WORK/bin/ffmpeg"
+    chmod +x "$WORK/bin/ffmpeg"
+    PATH="$WORK/bin:$PATH" capture stderr2 -capture "$WORK/out/cut.mp4"
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status when the mux is followed by: $damage"
+    grep -q "capture failed: the finished video '$WORK/out/cut.mp4' $expect" "$WORK/stderr2" ||
+      fail "no reason '$expect' after: $damage"
+    ! grep -q "written to" "$WORK/stderr2" || fail "success reported over a broken file ($damage)"
+    [ -z "$(ls "$WORK/out")" ] || fail "files left behind: $(ls "$WORK/out")"
+  done <<'CASES'
+truncate -s 2000 "$out"|cannot be read back
+ffmpeg -v error -y -i "$out" -t 1 -c copy "$out.mp4" && mv "$out.mp4" "$out"|lasts
+CASES
+  # A real full disk: a small tmpfs with room for the intermediate video and
+  # sound, not for the muxed file too.
+  [ "$(id -u)" = 0 ] || { echo "PASS (full-disk) without the tmpfs part: mounting one needs root"; exit 0; }
+  capture stderr0 -capture "$WORK/whole.mp4" || fail "the capture on a roomy disk failed"
+  size=$(stat -c %s "$WORK/whole.mp4")
+  mkdir -p "$WORK/small"
+  wav=$(( 48000 * 4 * 5 ))
+  mount -t tmpfs -o size=$(( (size + wav + size / 3) / 1024 ))k tmpfs "$WORK/small" ||
+    { echo "PASS (full-disk) without the tmpfs part: cannot mount one"; exit 0; }
+  trap 'umount "$WORK/small"; rm -rf "$WORK"' EXIT
+  capture stderr -capture "$WORK/small/show.mp4"
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status over a full disk"
+  grep -q "capture failed: " "$WORK/stderr" || fail "no reason given"
+  ! grep -q "written to" "$WORK/stderr" || fail "success reported over a full disk"
+  [ -z "$(ls "$WORK/small")" ] || fail "files left behind: $(ls "$WORK/small")"
+  ;;
+closed-stderr)
+  # Started with stderr closed, the show's lines go nowhere: not into the
+  # sound file that takes the free descriptor.
+  (cd "$WORK/run" && exec env -u DISPLAY PATH=/nonexistent "$GRELBIT" -rootpath "$WORK/music" \
+     -capture "$WORK/pw/" 2>&-) || fail "capture with stderr closed failed"
+  "$COMPARE_AUDIO" "$WORK/pw/audio.wav" "$WORK/music/filter.pfarc" || fail "the WAV is not the music alone"
+  ! grep -aq "grelbit:" "$WORK/pw/audio.wav" || fail "the show's lines went into the WAV"
+  ;;
+escape)
+  # Escape in the capture's window ends it as a failure: nothing finished.
+  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null ||
+    { echo "SKIP (escape): xvfb-run or xdotool is not installed (bash scripts/deps.sh --test)"; exit 77; }
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
+  cat >"$WORK/escape.sh" <<SCRIPT
+cd '$WORK/run' && SDL_VIDEODRIVER=x11 '$GRELBIT' -rootpath '$WORK/music' -capture '$WORK/out/esc/' 2>'$WORK/stderr' &
+pid=\$!
+for _ in \$(seq 1200); do
+  id=\$(xdotool search --name 'Vantorel Grelbit' 2>/dev/null | head -1)
+  [ -n "\$id" ] && [ -f '$WORK/out/esc/frame_000010.png' ] && break
+  sleep 0.1
+done
+xdotool key --window "\$id" Escape
+for _ in \$(seq 600); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+kill -KILL \$pid 2>/dev/null
+wait \$pid
+SCRIPT
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$WORK/escape.sh"
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status after Escape"
+  grep -q "capture failed: interrupted" "$WORK/stderr" || fail "no message for Escape"
+  ! grep -q "written to" "$WORK/stderr" || fail "success reported after Escape"
+  # Escape while the show waits for an encoder that stopped reading: it ends
+  # within seconds all the same, and nothing is left.
+  mkdir -p "$WORK/bin" "$WORK/stalled"
+  printf '#!/bin/sh\nhead -c 100000 >/dev/null\necho $$ >"%s/encoder.pid"\nexec sleep 1000 >/dev/null 2>&1\n' \
+    "$WORK" >"$WORK/bin/ffmpeg"
+  chmod +x "$WORK/bin/ffmpeg"
+  trap 'kill "$(cat "$WORK/encoder.pid" 2>/dev/null)" 2>/dev/null; rm -rf "$WORK"' EXIT
+  cat >"$WORK/stalled.sh" <<SCRIPT
+cd '$WORK/run' && PATH='$WORK/bin':\$PATH SDL_VIDEODRIVER=x11 '$GRELBIT' -rootpath '$WORK/music' \\
+  -capture '$WORK/stalled/v.mp4' 2>'$WORK/stderr2' &
+pid=\$!
+for _ in \$(seq 1200); do
+  id=\$(xdotool search --name 'Vantorel Grelbit' 2>/dev/null | head -1)
+  [ -n "\$id" ] && [ -s '$WORK/encoder.pid' ] && break
+  sleep 0.1
+done
+for _ in \$(seq 600); do
+  [ "\$(awk '{print \$3}' /proc/\$pid/task/*/stat 2>/dev/null | grep -c R)" = 0 ] && break; sleep 0.05
+done
+xdotool key --window "\$id" Escape
+for _ in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+kill -0 \$pid 2>/dev/null && { kill -KILL \$pid; echo still running >'$WORK/stalled.result'; }
+wait \$pid
+SCRIPT
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$WORK/stalled.sh"
+  status=$?
+  [ ! -e "$WORK/stalled.result" ] || fail "still running 10 s after Escape with a stalled encoder"
+  [ "$status" = 1 ] || fail "exit status $status after Escape with a stalled encoder"
+  [ -z "$(ls "$WORK/stalled")" ] || fail "files left behind: $(ls "$WORK/stalled")"
+  ;;
+options)
+  # What can be known before drawing is refused before drawing: each case,
+  # the arguments | the words of the refusal. Nothing is written.
+  while IFS='|' read -r args expect; do
+    capture stderr $args
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status for $args"
+    grep -q "grelbit: .*$expect" "$WORK/stderr" || fail "no reason '$expect' for $args"
+    ! grep -q "capture: frame" "$WORK/stderr" || fail "frames drawn before refusing $args"
+    [ -z "$(ls "$WORK/out" 2>/dev/null)" ] || fail "files left behind by $args: $(ls "$WORK/out")"
+  done <<CASES
+-capture $WORK/out/v.mp4 -size 641x481|-size 641x481: a video needs an even width and height
+-capture $WORK/out/v.webm -size 640x481|a video needs an even width and height.*; use 640x482
+-capture $WORK/out/ -frames 999:0|-frames 999:0 lies beyond the end of the song
+-capture $WORK/out/ -frames 1,60|-frames 60.* s lies beyond the end of the song
+-capture $WORK/out/v.mp4 -fps 1/100000|-fps needs a rate .*at least 1 and
+-capture $WORK/out/v.mp4 -fps 1/97391|-fps needs a rate .*at least 1 and
+CASES
+  # A value is never an option, whatever it begins with: "/frames" is the
+  # second -rootpath's value, not the option -frames.
+  capture stderr -rootpath /frames -frames 0.5 -capture "$WORK/out/" || fail "a value read as an option"
+  [ -f "$WORK/out/frame_000015.png" ] || fail "no frame written with '-rootpath /frames'"
+  rm -rf "$WORK/out"/*
+  # The option at argument 255 takes the argument after it, never argv[0].
+  fill=(); for _ in $(seq 251); do fill+=(x); done
+  (cd "$WORK/run" && exec -a "$WORK/victim/" env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" \
+     -rootpath "$WORK/music;res;" "${fill[@]}" -frames 0.5 -capture "$WORK/out/" 2>"$WORK/stderr") ||
+    fail "the capture at argument 255 failed"
+  [ -f "$WORK/out/frame_000015.png" ] && [ ! -e "$WORK/victim" ] || fail "argument 255's value was not the one after it"
+  # One rule for the frames' folder: a name with an extension gets FILE.frames.
+  capture stderr -frames 0.5 -capture "$WORK/out/x.png" || fail "-frames into x.png failed"
+  [ -f "$WORK/out/x.png.frames/frame_000015.png" ] || fail "not written to x.png.frames/: $(ls -R "$WORK/out")"
+  ;;
+containers)
+  # Every container with the settings people expect of it, whatever the
+  # letter case of its name: extension | video codec, pixels, colours | sound.
+  command -v ffprobe >/dev/null || { echo "SKIP (containers): ffmpeg is not installed (bash scripts/deps.sh)"; exit 77; }
+  while IFS='|' read -r ext video audio; do
+    capture stderr -capture "$WORK/out/v.$ext" -fps 10 || fail "capture to .$ext failed"
+    got=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,pix_fmt,color_space \
+          -of csv=p=0 "$WORK/out/v.$ext")
+    [ "$got" = "$video" ] || fail ".$ext: video $got, not $video"
+    got=$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate -of csv=p=0 "$WORK/out/v.$ext")
+    [ "$got" = "$audio" ] || fail ".$ext: sound $got, not $audio"
+    rm -f "$WORK/out/v.$ext"
+  done <<'CASES'
+mp4|h264,yuv420p,bt709|aac,48000
+MP4|h264,yuv420p,bt709|aac,48000
+Mkv|h264,yuv420p,bt709|aac,48000
+mov|h264,yuv420p,bt709|aac,48000
+m4v|h264,yuv420p,bt709|aac,48000
+webm|vp9,yuv420p,bt709|opus,48000
+avi|h264,yuv420p,bt709|mp3,48000
+CASES
+  ;;
+long-loops)
+  # A frame asked for thousands of times is written once.
+  list=$(printf '0.5,%.0s' $(seq 5000))1.0
+  capture stderr -capture "$WORK/out/" -frames "$list" || fail "a long -frames list failed"
+  [ "$(ls "$WORK/out")" = "$(printf 'frame_000015.png\nframe_000030.png')" ] || fail "frames: $(ls "$WORK/out" | head)"
+  [ "$(grep -c "written to" "$WORK/stderr")" = 2 ] || fail "$(grep -c "written to" "$WORK/stderr") frames written for 2"
+  # A long -start catch-up notices SIGTERM: a song of 128 s, brought forward
+  # to order 70 at 1000 frames a second.
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
+  (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music;res;" -capture "$WORK/late/" \
+     -start 70:0 -fps 1000 2>"$WORK/stderr2") &
+  pid=$!
+  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr2" 2>/dev/null && break; sleep 0.05; done
+  kill -TERM $pid
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "the catch-up still ran 10 s after SIGTERM"; fi
+  wait $pid
+  status=$?
+  [ "$status" = 143 ] || fail "exit status $status after SIGTERM in the catch-up"
+  grep -q "interrupted" "$WORK/stderr2" || fail "no interruption reported"
+  ;;
+damaged-archive)
+  # A res.vtl in the current folder that cannot be used is named with its
+  # reason (the show's own data beside the program still plays). Each case:
+  # how the archive is made | the words.
+  mkdir -p "$WORK/here"
+  while IFS='|' read -r make expect; do
+    rm -rf "$WORK/here/res.vtl"
+    (cd "$WORK/here" && eval "$make")
+    (cd "$WORK/here" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -frames 0.5 -capture "$WORK/shots/" \
+       2>"$WORK/stderr") || fail "the show did not run beside a res.vtl that $expect"
+    grep -qx "grelbit: the data archive 'res.vtl' $expect: no file is read from it" "$WORK/stderr" ||
+      fail "no line saying that res.vtl $expect"
+    [ "$(grep -c "data archive" "$WORK/stderr")" = 1 ] || fail "not one line for res.vtl that $expect"
+  done <<CASES
+: >res.vtl|is empty
+printf abc >res.vtl|is shorter than an archive's 32-byte header
+printf 'DAMAGED!%.0s' \$(seq 100) >res.vtl|is no archive (wrong magic or version)
+head -c 100 "$(dirname "$GRELBIT")/res.vtl" >res.vtl|is cut short: its directory lies beyond its end
+mkdir res.vtl|is a folder, not a file
+CASES
   ;;
 *) fail "unknown case" ;;
 esac

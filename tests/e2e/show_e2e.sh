@@ -2,7 +2,7 @@
 # End-to-end tests of the show under a fresh Xvfb, one case per run:
 #   show_e2e.sh CASE GRELBIT MAKE_TEST_MUSIC CLOSE_WINDOW SHOW_DIR
 # CASE is windowed, no-music, corrupt-music, bad-mode, window-closed,
-# inactive, desktop, dialog-signal or interrupt.
+# inactive, desktop, dialog-signal, interrupt or oversize.
 # There is no window manager: keys go to a window by id, dialogs are found
 # by their title, and the show's sound goes to SDL's disk audio driver.
 # Xvfb runs with -noreset: by default it resets whenever its last client
@@ -177,6 +177,21 @@ no-music)
   wait_exit 10
   [ "$status" = 0 ] || fail "exit status $status without music"
   grep -q "CRITICAL ERROR" "$WORK/stderr" && fail "a critical report without music"
+  ;;
+oversize)
+  # A window larger than the screen (1024x768 here) is refused before it
+  # opens, with the screen's size; one that fits opens.
+  start_show -nofs -size 2000x1000
+  wait_exit 60
+  [ "$status" = 1 ] || fail "exit status $status for a window larger than the screen"
+  grep -q "^grelbit: -size 2000x1000: the window would be larger than the screen (1024x768 usable)" "$WORK/stderr" ||
+    fail "no reason given"
+  start_show -nofs -size 1000x700
+  dismiss_warning
+  main=$(wait_window "Vantorel Grelbit" 60) || fail "no window for a size that fits"
+  xdotool key --window "$main" Escape
+  wait_exit 30
+  [ "$status" = 0 ] || fail "exit status $status for a window that fits"
   ;;
 corrupt-music)
   printf 'PFARC1\x10\x00\x00\x00\x08\x00\x00\x00garbage!' >"$WORK/music/filter.pfarc"

@@ -20,8 +20,8 @@ struct Arguments {
 struct FindCase {
   std::vector<std::string> argv;
   const char* name;
-  unsigned char valueCount;
-  unsigned char expected;
+  int valueCount;
+  int expected;
 };
 
 TEST(FindOption, FindsOptionsAsWritten) {
@@ -44,16 +44,47 @@ TEST(FindOption, FindsOptionsAsWritten) {
   }
 }
 
-TEST(FindOption, OnlyIndicesUpTo255AreEverReturned) {
+// Indices do not wrap at 255: an option there has its value at 256 (not
+// argv[0]), and options after it are found.
+TEST(FindOption, IndicesGoOnPast255) {
   std::vector<std::string> argv(300, "filler");
-  argv[0] = "grelbit";
-  argv[255] = "-gamma";
+  argv[0] = "victim.mp4";
+  argv[255] = "-capture";
+  argv[256] = "out.mp4";
   argv[280] = "-nofs";
   Arguments arguments(argv);
-  EXPECT_EQ(FindOption("gamma", 1), 255);
-  EXPECT_EQ(FindOption("nofs", 0), 0);  // out of reach, and the search ends
-  EXPECT_STREQ(GetOptionArg(255), "-gamma");
-  EXPECT_STREQ(GetOptionArg(0), "grelbit");
+  EXPECT_EQ(FindOption("capture", 1), 255);
+  EXPECT_STREQ(GetOptionArg(FindOption("capture", 1) + 1), "out.mp4");
+  EXPECT_EQ(FindOption("nofs", 0), 280);
+  EXPECT_EQ(GetOptionArg(300), nullptr);
+  EXPECT_EQ(GetOptionArg(-1), nullptr);
+}
+
+// The value of an option that takes one is never an option itself, whatever
+// it begins with; without the list of such options every argument may be one.
+TEST(FindOption, AValueIsNoOption) {
+  static const char* const valueOptions[] = {"capture", "rootpath", "frames"};
+  SetValueOptions(valueOptions, 3);
+  struct Case {
+    std::vector<std::string> argv;
+    const char* name;
+    int expected;
+  };
+  const Case cases[] = {
+      {{"grelbit", "-capture", "/frames", "-frames", "1.0"}, "frames", 3},
+      {{"grelbit", "-capture", "/frames"}, "frames", 0},
+      {{"grelbit", "-rootpath", "/stats"}, "stats", 0},
+      {{"grelbit", "-rootpath", "-nofs", "-nofs"}, "nofs", 3},
+      {{"grelbit", "/CAPTURE", "-capture", "-capture", "x"}, "capture", 1},
+      {{"grelbit", "-nofs", "/stats"}, "stats", 2},  // a flag takes no value
+  };
+  for (const Case& c : cases) {
+    Arguments arguments(c.argv);
+    EXPECT_EQ(FindOption(c.name, 0), c.expected) << c.name << " after " << c.argv[1];
+  }
+  SetValueOptions(nullptr, 0);
+  Arguments arguments({"grelbit", "-capture", "/frames"});
+  EXPECT_EQ(FindOption("frames", 0), 2);
 }
 
 TEST(GetOptionArg, NullAtAndBeyondTheCount) {

@@ -186,7 +186,8 @@ TEST_F(SearchPathTest, TheProgramsDataFoldersKeepTheRulesOfTheSearchPath) {
   };
   const Case cases[] = {{XF_MaxPath - 30, 3}, {XF_MaxPath - 10, 2}, {XF_MaxPath, 1}};
   for (const Case& c : cases) {
-    XF_SetProgramFolder(("/" + std::string(c.folderLength - 1, 'p')).c_str());
+    // False when its own "res" is left out, so that the show can say so.
+    EXPECT_EQ(XF_SetProgramFolder(("/" + std::string(c.folderLength - 1, 'p')).c_str()), c.entries > 1);
     ASSERT_TRUE(XF_Init());
     int count = 0;
     while (const char* entry = XF_SearchPathEntry(count)) {
@@ -195,7 +196,8 @@ TEST_F(SearchPathTest, TheProgramsDataFoldersKeepTheRulesOfTheSearchPath) {
     }
     EXPECT_EQ(count, c.entries) << "folder of " << c.folderLength << " characters";
   }
-  XF_SetProgramFolder(nullptr);
+  EXPECT_FALSE(XF_SetProgramFolder("/semi;colon"));
+  EXPECT_TRUE(XF_SetProgramFolder(nullptr));
   ASSERT_TRUE(XF_Init());
   EXPECT_EQ(XF_SearchPathEntry(1), nullptr);
 }

@@ -5,6 +5,8 @@
  *                                     writes "frames BYTES" into OUTPUT
  *   muxing:    ... -i VIDEO -i AUDIO ... OUTPUT
  *                                     writes "muxed VIDEO-TEXT AUDIO-BYTES"
+ *   reading back:  ... -i FILE ... -f null -
+ *                                     succeeds when FILE is a muxed file
  * The arguments come through the wide command line, so that names outside
  * the code page arrive whole. Exits 1 on anything it cannot do. */
 #define WIN32_LEAN_AND_MEAN
@@ -32,6 +34,15 @@ int main(void) {
     if (wcscmp(argv[i], L"-i") == 0 && inputCount < 2) inputs[inputCount++] = argv[i + 1];
   }
   const wchar_t *output = argv[argc - 1];
+  if (wcscmp(output, L"-") == 0) {
+    if (inputCount != 1) return 1;
+    FILE *file = _wfopen(inputs[0], L"rb");
+    if (file == NULL) return 1;
+    char text[64] = "";
+    const int whole = fgets(text, sizeof text, file) != NULL && strncmp(text, "muxed ", 6) == 0;
+    fclose(file);
+    return whole ? 0 : 1;
+  }
   FILE *out = _wfopen(output, L"wb");
   if (out == NULL) return 1;
   if (inputCount == 1 && wcscmp(inputs[0], L"-") == 0) {

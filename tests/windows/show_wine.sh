@@ -12,6 +12,8 @@
 #                 lacks: "The graphics mode is not supported.", status 1
 #   no-sound      no audio device opens: the audio library's report
 #                 ("no available device driver"), status 1
+#   refused-option  an option the show refuses (-msaa 3): its reason in the
+#                 critical-error dialog as well as on stderr, status 1
 # Dialogs are found as the show's small top-level windows (Wine gives a
 # dialog without caption text no name); there is no window manager, so a
 # window gets the keyboard focus from the test before keys go to it.
@@ -104,6 +106,10 @@ bad-mode)
   cp "$DIST/res.vtl" "$WORK/run/res.vtl"
   args=()
   ;;
+refused-option)
+  cp "$DIST/res.vtl" "$WORK/run/res.vtl"
+  args=(-nofs -msaa 3)
+  ;;
 *) echo "unknown case $CASE"; exit 2 ;;
 esac
 
@@ -137,7 +143,12 @@ if [ "$CASE" = window ]; then
   expect_end 0 "Escape"
 fi
 
-wait_for 120 said "CRITICAL ERROR" || fail "no critical report"
+if [ "$CASE" = refused-option ]; then
+  # No "CRITICAL ERROR" line: the reason is the line, and the dialog says it.
+  wait_for 120 said "grelbit: -msaa" || fail "no line for the refused option"
+else
+  wait_for 120 said "CRITICAL ERROR" || fail "no critical report"
+fi
 wait_for 60 one_dialog || fail "the critical-error dialog did not appear"
 [ "$CASE" = bad-mode ] && { said "The graphics mode is not supported." || fail "not the mode message"; }
 [ "$CASE" = no-sound ] && { said "There is no available device driver." || fail "not the audio message"; }

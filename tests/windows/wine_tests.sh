@@ -180,6 +180,30 @@ else
   ok video
 fi
 
+# A device name as the video (NUL.mp4 is the NUL device in any folder): refused
+# before anything is drawn, with what it is.
+(cd "$WORK" && WINEPATH="$(winpath "$WORK/fake bin")" timeout 600 wine "$DIST/grelbit.exe" -capture NUL.mp4 \
+   >/dev/null 2>"$WORK/nul.stderr")
+status=$?
+if [ "$status" -eq 1 ] && tr -d '\r' <"$WORK/nul.stderr" | grep -q "capture failed: cannot write 'NUL.mp4': it is a device" &&
+   ! grep -q "capture: frame" "$WORK/nul.stderr"; then
+  ok video-device
+else
+  bad video-device "exit $status: $(tr '\r\n' '  ' <"$WORK/nul.stderr" | tail -c 300)"
+fi
+
+# -msaa 8 where the driver has 4 samples at most (Wine's llvmpipe): the nearest
+# level it has, as on Linux, not none; paths in messages with '\'.
+(cd "$WORK" && timeout 600 wine "$DIST/grelbit.exe" -msaa 8 -size 800x600 -frames 1.0 -capture msaa \
+   >/dev/null 2>"$WORK/msaa.stderr")
+status=$?
+if [ "$status" -eq 0 ] && tr -d '\r' <"$WORK/msaa.stderr" | grep -q "^grelbit: -msaa 8: .* using [24] samples per pixel" &&
+   tr -d '\r' <"$WORK/msaa.stderr" | grep -q "written to msaa\\\\frame_000030.png"; then
+  ok msaa-fallback
+else
+  bad msaa-fallback "exit $status: $(tr '\r\n' '  ' <"$WORK/msaa.stderr" | tail -c 300)"
+fi
+
 # --- Started from elsewhere, in a folder named outside ASCII ---------------------
 far="$WORK/Grüße Ünïcode/$NAME"
 mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
@@ -206,7 +230,7 @@ else bad rootpath "-rootpath '$rootpath': exit $status: $(tail -3 "$WORK/rootpat
 
 # --- The window and the report dialogs ------------------------------------------
 "$HOST-gcc-posix" -O2 -Wall -o "$WORK/window_probe.exe" "$HERE/window_probe.c" -luser32
-for case in window damaged-data bad-mode no-sound; do
+for case in window damaged-data bad-mode no-sound refused-option; do
   if out=$(bash "$HERE/show_wine.sh" "$DIST" "$WORK/show-$case" "$case" "$WORK/window_probe.exe" 2>&1); then
     ok "show-$case"
     grep '^  ' <<<"$out"

@@ -12,6 +12,7 @@
 // Exit status: 0 success, 1 the file did not open or load, or the chunk tree
 // holds a damaged chunk (each named on stderr), 2 bad usage.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,24 +141,7 @@ bool PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::
 // What a scene-library result means, for messages such as
 // "LoadScene: 3 (damaged file)".
 std::string ResultText(SceneResult result) {
-  const char* meaning = "unknown result";
-  switch (result) {
-    case SceneOk: meaning = "ok"; break;
-    case SceneOutOfMemory: meaning = "out of memory"; break;
-    case SceneOpenFailed: meaning = "cannot open"; break;
-    case SceneReadFailed: meaning = "damaged file"; break;
-    case SceneBadVersion: meaning = "version below 2"; break;
-    case SceneBadExtension: meaning = "name does not end in .3ds"; break;
-    case SceneFrameOutside: meaning = "frame outside the segment"; break;
-    case SceneEmptySegment: meaning = "empty segment"; break;
-    case SceneNoScene: meaning = "no scene"; break;
-    case SceneMissingArgument: meaning = "missing argument"; break;
-    case SceneTooFewKeys: meaning = "too few keys"; break;
-    case SceneZeroAxis: meaning = "zero rotation axis"; break;
-    case SceneNotFound: meaning = "a name the world does not hold"; break;
-    default: break;
-  }
-  return std::to_string(result) + " (" + meaning + ")";
+  return std::to_string(result) + " (" + SceneResultMeaning(result) + ")";
 }
 
 const char* Str(const char* s) { return s != nullptr ? s : "(none)"; }
@@ -379,21 +363,16 @@ int main(int argc, char** argv) {
   if (!tree && !scenePrint && nodeId < 0) tree = scenePrint = true;
 
   // Read here first, so that a file that does not open is reported with the
-  // system's reason rather than as a load result.
-  std::FILE* file = host::OpenFile(path, "rb");
-  if (file == nullptr) {
-    Fail(path, std::strerror(errno));
+  // system's reason rather than as a load result. A chunk's length is 32-bit:
+  // no 3DS file is larger than 4 GiB, and a device without end is refused.
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  if (!host::ReadWholeFile(path, UINT32_MAX, &bytes, &reason)) {
+    Fail(path, reason);
     return 1;
   }
-  std::vector<unsigned char> bytes;
-  unsigned char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  const bool readFailed = std::ferror(file) != 0;
-  const int readError = errno;
-  std::fclose(file);
-  if (readFailed) {
-    Fail(path, std::strerror(readError));
+  if (bytes.empty()) {
+    Fail(path, "empty file: no chunk tree");
     return 1;
   }
 
@@ -412,6 +391,12 @@ int main(int argc, char** argv) {
   const std::size_t slash = LastSeparator(full);
   const std::string directory = slash == std::string::npos ? "" : full.substr(0, slash);
   const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  // The search path separates its folders with ';': a folder whose name
+  // holds one would be read as two, and another folder's file loaded.
+  if (directory.find(';') != std::string::npos) {
+    Fail(path, "the folder's name holds ';', which the scene library's file system reads as a separator");
+    return 1;
+  }
   if (!XF_SetSearchPath(directory.empty() ? "." : directory.c_str())) {
     Fail(path, "the folder's name is too long for the file system");
     return 1;

@@ -39,38 +39,29 @@ int BadUsage(const std::string& problem) {
   return 2;
 }
 
-bool ReadWholeFile(const char* path, Bytes* bytes) {
-  std::FILE* file = host::OpenFile(path, "rb");
-  if (!file) {
-    Fail(path, std::strerror(errno));
-    return false;
+// A module may hold PackedModuleMaxUnpackedSize bytes, and its packed file
+// hardly more (deflate adds a few bytes in 16 KiB): anything larger is
+// refused as it is read, never read whole (nor a device such as /dev/zero).
+constexpr std::uint64_t MaxInputSize = PackedModuleMaxUnpackedSize + PackedModuleMaxUnpackedSize / 64 + 4096;
+
+bool ReadWholeFile(const char* path, std::uint64_t limit, Bytes* bytes) {
+  std::string reason;
+  if (host::ReadWholeFile(path, limit, bytes, &reason)) return true;
+  if (reason.rfind("is larger than", 0) == 0) {
+    reason = "larger than " + std::to_string(PackedModuleMaxUnpackedSize >> 20) +
+             " MiB, the most a packed music file may hold";
   }
-  std::uint8_t chunk[65536];
-  size_t got;
-  bool ok = true;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
-  if (std::ferror(file)) {
-    Fail(path, std::strerror(errno));
-    ok = false;
-  }
-  std::fclose(file);
-  return ok;
+  Fail(path, reason);
+  return false;
 }
 
+// Through a new file beside `path` that replaces it only once complete: a
+// failed write leaves `path` as it was, and a device or pipe there is refused.
 bool WriteWholeFile(const char* path, const Bytes& bytes) {
-  std::FILE* file = host::OpenFile(path, "wb");
-  if (!file) {
-    Fail(path, std::strerror(errno));
-    return false;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    Fail(path, std::strerror(writeError ? writeError : errno));
-    host::RemoveFile(path);
-  }
-  return ok;
+  std::string reason;
+  if (host::WriteFileAtomically(path, bytes.data(), bytes.size(), &reason)) return true;
+  Fail(path, reason);
+  return false;
 }
 
 // Why the music player refuses a packed file, in the order it checks.
@@ -104,7 +95,7 @@ bool IsPlayable(const char* file, const Bytes& module) {
 
 int Pack(const char* in, const char* out) {
   Bytes module;
-  if (!ReadWholeFile(in, &module)) return 1;
+  if (!ReadWholeFile(in, PackedModuleMaxUnpackedSize, &module)) return 1;
   if (module.size() > PackedModuleMaxUnpackedSize) {
     Fail(in, "larger than " + std::to_string(PackedModuleMaxUnpackedSize >> 20) +
                  " MiB, the most a packed music file may hold");
@@ -122,7 +113,7 @@ int Pack(const char* in, const char* out) {
 
 int Unpack(const char* in, const char* out) {
   Bytes packed;
-  if (!ReadWholeFile(in, &packed)) return 1;
+  if (!ReadWholeFile(in, MaxInputSize, &packed)) return 1;
   Bytes module;
   const ResultCode result = UnpackModule(packed.data(), packed.size(), &module);
   if (Failed(result)) {
@@ -134,7 +125,7 @@ int Unpack(const char* in, const char* out) {
 
 int Info(const char* in) {
   Bytes packed;
-  if (!ReadWholeFile(in, &packed)) return 1;
+  if (!ReadWholeFile(in, MaxInputSize, &packed)) return 1;
   if (packed.size() < PackedModuleHeaderSize ||
       std::memcmp(packed.data(), PackedModuleMagic, sizeof PackedModuleMagic) != 0) {
     Fail(in, WhyNotPacked(packed, E_INVALIDARG));

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/host.h"
 #include "services/ascii_case.h"
@@ -37,8 +38,9 @@ bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, s
       node.isArchive = true;
       if (!ReadFolder(path, &node.children, error)) return false;
     } else if (kind == host::PathKind::File) {
-      if (!ReadWholeFile(path, &node.data)) {
-        *error = path + ": " + std::strerror(errno);
+      std::string reason;
+      if (!ReadWholeFile(path, &node.data, &reason)) {
+        *error = path + ": " + reason;
         return false;
       }
     } else {
@@ -121,11 +123,14 @@ const char* KindOf(const ArchiveNode& node) { return node.isArchive ? "nested ar
 // The faults of one level's names, each compared with the entries before it.
 void FindLevelNameFaults(const std::vector<ArchiveNode>& children, const std::string& where,
                          std::vector<std::string>* faults) {
-  std::vector<std::string> folded;
+  // The first entry of each folded name: one look-up per entry, so that an
+  // archive of a million entries is checked in moments.
+  std::unordered_map<std::string, std::size_t> firstOf;
+  firstOf.reserve(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
     const ArchiveNode& node = children[i];
     const std::string label = where + ": entry " + std::to_string(i) + " \"" + node.name + "\" (" + KindOf(node) + "): ";
-    folded.push_back(Lower(node.name));
+    const auto found = firstOf.emplace(Lower(node.name), i);
     if (node.name.empty()) {
       faults->push_back(label + "empty name");
       continue;
@@ -136,20 +141,26 @@ void FindLevelNameFaults(const std::vector<ArchiveNode>& children, const std::st
     }
     if (node.name.find('/') != std::string::npos) faults->push_back(label + "holds '/', which no file name may");
     if (node.name.find('\\') != std::string::npos) faults->push_back(label + "holds '\\', the path separator");
-    for (std::size_t earlier = 0; earlier < i; ++earlier) {
-      if (folded[earlier] != folded[i]) continue;
+    if (!found.second) {
+      const std::size_t earlier = found.first->second;
       const ArchiveNode& first = children[earlier];
       const std::string which = "entry " + std::to_string(earlier);
       std::string fault = first.name == node.name ? "same name as " + which
                                                   : "differs from " + which + " \"" + first.name + "\" only in letter case";
       if (first.isArchive != node.isArchive) fault += std::string(", which is a ") + KindOf(first);
       faults->push_back(label + fault + "; the file system serves " + which + " only");
-      break;
     }
   }
 }
 
-bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& where, Bytes* image, std::string* error) {
+bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& where, int depth, Bytes* image,
+                std::string* error) {
+  // No deeper than verify, extract and the show's file system go.
+  if (depth > MaxNestingDepth) {
+    *error = where + ": folders nested too deeply (at most " + std::to_string(MaxNestingDepth) +
+             " levels of nested archives are read)";
+    return false;
+  }
   std::vector<std::string> faults;
   FindLevelNameFaults(children, where, &faults);
   if (!faults.empty()) {
@@ -164,7 +175,7 @@ bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& whe
     }
     Bytes payload;
     if (child.isArchive) {
-      if (!BuildLevel(child.children, where + "\\" + child.name, &payload, error)) return false;
+      if (!BuildLevel(child.children, where + "\\" + child.name, depth + 1, &payload, error)) return false;
     } else {
       payload = child.data;
     }
@@ -198,17 +209,10 @@ bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& whe
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, Bytes* data) {
-  std::FILE* file = host::OpenFile(path, "rb");
-  if (!file) return false;
-  std::uint8_t chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  const int reason = errno;
-  std::fclose(file);
-  errno = reason;
-  return !failed;
+// An archive's offsets are 32-bit: no file it can hold, and no archive, is
+// larger than 4 GiB, so nothing larger is read (nor a device without end).
+bool ReadWholeFile(const std::string& path, Bytes* data, std::string* reason) {
+  return host::ReadWholeFile(path, UINT32_MAX, data, reason);
 }
 
 std::vector<std::string> FindNameFaults(const std::vector<ArchiveNode>& children, const std::string& where) {
@@ -222,7 +226,7 @@ std::vector<std::string> FindNameFaults(const std::vector<ArchiveNode>& children
 }
 
 bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, std::string* error) {
-  return BuildLevel(children, "archive", image, error);
+  return BuildLevel(children, "archive", 0, image, error);
 }
 
 bool BuildArchiveFromFolder(const std::string& folder, Bytes* image, std::string* error) {

@@ -16,8 +16,9 @@ struct ArchiveNode {
   std::vector<ArchiveNode> children;   // nested archives only
 };
 
-// Reads a whole file; false with errno set to the reason.
-bool ReadWholeFile(const std::string& path, Bytes* data);
+// Reads a whole regular file of at most 4 GiB; false with the reason (a
+// folder, a device, a pipe, a larger file, the system's own).
+bool ReadWholeFile(const std::string& path, Bytes* data, std::string* reason);
 
 // Builds the archive image of `folder`'s contents: files become entries,
 // subfolders nested archives (flag bit 0). Entries are sorted by name so the

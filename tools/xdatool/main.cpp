@@ -58,8 +58,9 @@ bool WriteFile(const std::string& path, const Bytes& data) {
 
 bool LoadArchive(const char* path, std::vector<ArchiveNode>* tree) {
   Bytes image;
-  if (!ReadWholeFile(path, &image)) {
-    Fail(path, std::strerror(errno));
+  std::string reason;
+  if (!ReadWholeFile(path, &image, &reason)) {
+    Fail(path, reason);
     return false;
   }
   std::string error;
@@ -169,12 +170,13 @@ int Create(const char* archivePath, const char* folder) {
     Fail(error);
     return 1;
   }
-  // Write beside the target and rename, so a failed run never leaves a
-  // half-written archive where the show would find it.
-  const std::string temporary = std::string(archivePath) + ".tmp";
-  if (!WriteFile(temporary, image) || !host::Rename(temporary, archivePath)) {
-    Fail(archivePath, std::strerror(errno));
-    host::RemoveFile(temporary);
+  // Through a new file of our own beside the target, renamed over it once
+  // complete: a failed run never leaves a half-written archive where the
+  // show would find it, never writes through a link planted beside it, and
+  // never replaces a device or pipe.
+  std::string reason;
+  if (!host::WriteFileAtomically(archivePath, image.data(), image.size(), &reason)) {
+    Fail(archivePath, reason);
     return 1;
   }
   return 0;
