@@ -82,6 +82,12 @@ class CaptureSession : public FrameObserver {
       sink_ = MakeFfmpegSink(ffmpeg, file, width_, height_, settings_.fpsNumerator, settings_.fpsDenominator, rate_);
     }
     if (!sink_->Open(error)) return false;
+    // Says that the capture has begun, and where it goes (a part of -jobs
+    // leaves that to the process that runs the parts).
+    if (!settings_.part) {
+      WriteStderrLine("capture: %dx%d at %u/%u frames per second into %s", width_, height_, settings_.fpsNumerator,
+                      settings_.fpsDenominator, sink_->Where().c_str());
+    }
     pipeline_ = std::make_unique<CapturePipeline>(sink_.get(), width_, height_,
                                                   [] { return sys::InterruptSignal() != 0 || sys::EndRequested(); });
     return true;

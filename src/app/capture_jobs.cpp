@@ -16,7 +16,13 @@
 #include "services/ascii_case.h"
 #include "vfs/xfile.h"
 
-#ifndef _WIN32
+// The parts run as child processes in a group of their own: POSIX systems
+// only. Windows and a web page capture in one process.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define GRELBIT_CAPTURE_JOBS 1
+#endif
+
+#ifdef GRELBIT_CAPTURE_JOBS
 #include <fcntl.h>
 #include <sched.h>
 #include <poll.h>
@@ -117,7 +123,7 @@ class PartSink : public CaptureSink {
   bool done_ = false;
 };
 
-#ifndef _WIN32
+#ifdef GRELBIT_CAPTURE_JOBS
 
 std::string Extension(const std::string& file) {
   const std::size_t slash = file.find_last_of("/\\");
@@ -591,7 +597,7 @@ class JobRunner {
   CaptureProgress progress_{host::StderrIsTerminal()};
 };
 
-#endif  // !_WIN32
+#endif  // GRELBIT_CAPTURE_JOBS
 
 }  // namespace
 
@@ -601,43 +607,8 @@ std::unique_ptr<CaptureSink> MakePartSink(const std::string& ffmpeg, const std::
   return std::make_unique<PartSink>(ffmpeg, file, width, height, fpsNumerator, fpsDenominator, audioRate);
 }
 
-unsigned DefaultCaptureJobs(const CaptureSettings& settings) {
-#ifdef _WIN32
-  (void)settings;
-  return 1;
-#else
-  const std::string& file = settings.file;
-  if (settings.jobsGiven || settings.part || settings.plan || !settings.frames.empty() || file.empty() ||
-      host::IsDirectory(file) || host::IsSeparator(file.back()) || host::FindExecutable("ffmpeg").empty()) {
-    return settings.jobs;
-  }
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-  unsigned jobs = static_cast<unsigned>(count) / kCoresPerJob;
-  if (jobs > kMostDefaultJobs) jobs = kMostDefaultJobs;
-  if (jobs <= 1) return 1;
-  // Enough show for each: a short capture gains nothing from parts.
-  char folder[XF_MaxPath];
-  XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
-  XF_Init();
-  StartPoint start{settings.start.byPosition, settings.start.seconds, settings.start.position};
-  StartPoint end{settings.end.byPosition, settings.end.seconds, settings.end.position};
-  if (start.byPosition) start.seconds = -1.0;
-  if (end.byPosition) end.seconds = -1.0;
-  const double song = ProbeSongSeconds({&start, &end});
-  XF_Shutdown();
-  const double from = settings.hasStart ? start.seconds : 0.0;
-  const double to = settings.hasEnd && end.seconds < song ? end.seconds : song;
-  if (!(song > 0.0) || from < 0.0 || to < 0.0) return 1;
-  const double most = (to - from) / kDefaultJobSeconds;
-  while (jobs > 1 && jobs > most) --jobs;
-  return jobs;
-#endif
-}
-
 int RunCaptureJobs(const CaptureSettings& settings, int argc, const char* const* argv) {
-#ifdef _WIN32
+#ifndef GRELBIT_CAPTURE_JOBS
   (void)settings;
   (void)argc;
   (void)argv;

@@ -32,17 +32,6 @@
 // exit status.
 int RunCaptureJobs(const CaptureSettings& settings, int argc, const char* const* argv);
 
-// The processes a capture to video uses when -jobs is not given: one a
-// stretch of at least kDefaultJobSeconds of show, and one for every
-// kCoresPerJob cores this process may run on (measured: one capture keeps
-// four or five cores busy; on 15 cores under other load two processes took
-// 0.64 of one's time and more took no less, on two cores two took 0.94),
-// never more than kMostDefaultJobs. 1 for a folder of PNG frames, single
-// frames, a part itself, or without ffmpeg.
-constexpr double kDefaultJobSeconds = 20.0;
-constexpr unsigned kCoresPerJob = 6;
-constexpr unsigned kMostDefaultJobs = 4;
-unsigned DefaultCaptureJobs(const CaptureSettings& settings);
 
 // The sink of one part (-part): the picture piped to ffmpeg into FILE alone,
 // with FILE's codec and a closed group of pictures, the sound into FILE.wav.

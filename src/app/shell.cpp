@@ -213,7 +213,8 @@ int RunShow(int argc, const char* const* argv) {
   if (capture.capture && !CheckCaptureSize(capture, picture.width, picture.height, &error)) {
     return RefuseOptions(error);
   }
-  capture.jobs = DefaultCaptureJobs(capture);
+  // One process unless -jobs asks for more: the parts have no window of
+  // their own to take Escape, so a capture run from a window stays whole.
   if ((capture.jobs > 1 || capture.plan) && !capture.part) return RunCaptureJobs(capture, argc, argv);
   const bool windowed = capture.capture || FindOption("nofs", 0) != 0;
   const bool desktop = !windowed && FindOption("desktop", 0) != 0;

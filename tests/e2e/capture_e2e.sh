@@ -205,7 +205,7 @@ signals)
     (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
        -fps 1000 2>"$WORK/stderr-$sig") &
     pid=$!
-    for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr-$sig" 2>/dev/null && break; sleep 0.05; done
+    for _ in $(seq 600); do grep -q "capture: .* frames per second into" "$WORK/stderr-$sig" 2>/dev/null && break; sleep 0.05; done
     kill -"$sig" $pid
     wait $pid
     status=$?
@@ -223,7 +223,7 @@ keep-files)
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/x.mp4" \
      -fps 1000 2>"$WORK/stderr") &
   pid=$!
-  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 600); do grep -q "capture: .* frames per second into" "$WORK/stderr" 2>/dev/null && break; sleep 0.05; done
   kill -TERM $pid
   wait $pid
   [ "$(cat "$WORK/out/x.mp4")" = "the user's old video" ] || fail "an interrupted capture destroyed the existing x.mp4"
@@ -460,7 +460,7 @@ long-loops)
   (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music;res;" -capture "$WORK/late/" \
      -start 70:0 -fps 1000 2>"$WORK/stderr2") &
   pid=$!
-  for _ in $(seq 600); do grep -q "File: OpenGL, line #77" "$WORK/stderr2" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 600); do grep -q "capture: .* frames per second into" "$WORK/stderr2" 2>/dev/null && break; sleep 0.05; done
   kill -TERM $pid
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "the catch-up still ran 10 s after SIGTERM"; fi
