@@ -126,7 +126,7 @@ refused)
     run refused.log "$@"
     local status=$?
     [ "$status" = 1 ] || fail "$*: status $status, not 1"
-    grep '^grelbit: ' "$WORK/refused.log" | grep -v '^grelbit: started\|^grelbit: WARNING: ' >"$WORK/lines"
+    grep '^grelbit: ' "$WORK/refused.log" | grep -v '^grelbit: started\|^grelbit: WARNING: \|^grelbit: capture: .* frames per second into ' >"$WORK/lines"
     [ "$(wc -l <"$WORK/lines")" = 1 ] || { cat "$WORK/refused.log"; fail "$*: not one line from grelbit"; }
     grep -qF "$want" "$WORK/lines" || fail "$*: says '$(cat "$WORK/lines")', not '$want'"
     grep -q 'Segmentation\|Assertion\|runtime error\|AddressSanitizer' "$WORK/refused.log" && fail "$*: crashed"
