@@ -1,4 +1,4 @@
-// The GLU matrices the show uses, as the GLU 1.3 specification defines them.
+// The GLU matrices the show uses, as GLU 1.3 defines them.
 //   gluPerspective: f = cot(fovy / 2),
 //     | f/aspect 0  0                        0                      |
 //     | 0        f  0                        0                      |
