@@ -235,7 +235,7 @@ class JobRunner {
       *error = "-jobs needs ffmpeg on the PATH to join the parts";
       return false;
     }
-    char folder[XF_MaxPath];
+    char folder[XF_PathBytes];
     XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr);
     XF_Init();
     StartPoint start{settings_.start.byPosition, settings_.start.seconds, settings_.start.position};

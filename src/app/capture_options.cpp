@@ -1,6 +1,7 @@
 #include "app/capture_options.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,24 @@ bool ReadEndPoint(CaptureSettings* result, std::string* error) {
   return true;
 }
 
+// The encoder reads the pictures as raw video, which it takes only while
+// 8 * (width + 128) * (height + 128) stays below 2^31: about 16254x16254, or
+// 26000x10000.
+bool EncoderTakesPicture(std::int64_t width, std::int64_t height) {
+  return 8 * (width + 128) * (height + 128) < std::int64_t{0x7FFFFFFF};
+}
+
+// The largest even size of the same shape that the encoder takes.
+std::string LargestVideoSize(int width, int height) {
+  auto scaled = [](int side, double scale) { return static_cast<int>(side * scale) & ~1; };
+  double fits = 0.0, tooLarge = 1.0;
+  for (int step = 0; step < 40; ++step) {
+    const double scale = (fits + tooLarge) / 2;
+    (EncoderTakesPicture(scaled(width, scale), scaled(height, scale)) ? fits : tooLarge) = scale;
+  }
+  return std::to_string(scaled(width, fits)) + "x" + std::to_string(scaled(height, fits));
+}
+
 }  // namespace
 
 bool CheckCaptureContainer(const std::string& file, std::string* error) {
@@ -127,9 +146,14 @@ std::string FramesFolder(const std::string& file) {
 bool CheckCaptureSize(const CaptureSettings& settings, int width, int height, std::string* error) {
   if (settings.file.empty() || !settings.frames.empty()) return true;
   if (host::IsSeparator(settings.file.back()) || host::IsDirectory(settings.file)) return true;
+  const std::string size = "-size " + std::to_string(width) + "x" + std::to_string(height);
+  if (!EncoderTakesPicture(width, height)) {
+    *error = size + ": too large for a video (the encoder takes pictures of up to about 16000x16000); use " + LargestVideoSize(width, height) +
+             ", or a folder name ending in '/' for PNG frames";
+    return false;
+  }
   if (width % 2 == 0 && height % 2 == 0) return true;
-  *error = "-size " + std::to_string(width) + "x" + std::to_string(height) +
-           ": a video needs an even width and height (its colours are stored at half size); use " +
+  *error = size + ": a video needs an even width and height (its colours are stored at half size); use " +
            std::to_string(width + width % 2) + "x" + std::to_string(height + height % 2) +
            ", or a folder name ending in '/' for PNG frames";
   return false;

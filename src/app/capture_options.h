@@ -64,7 +64,8 @@ bool CheckCaptureContainer(const std::string& file, std::string* error);
 std::string FramesFolder(const std::string& file);
 
 // A video needs an even width and height (4:2:0 stores the colours at half
-// size): false with a reason for an odd -size with a video -capture value.
+// size), and a picture the encoder takes: false with a reason, and the size
+// to use instead, for a -size that a video -capture value cannot have.
 bool CheckCaptureSize(const CaptureSettings& settings, int width, int height, std::string* error);
 
 // Parses "N" or "N/D", 1 to 1000 frames a second. False for anything else.

@@ -85,7 +85,7 @@ std::intptr_t WndProc(sys::WindowHandle window, std::uint32_t message, std::uint
 }
 
 void AppInit() {
-  char folder[XF_MaxPath];
+  char folder[XF_PathBytes];
   // A folder the file system cannot search is said, not silently dropped.
   if (!XF_SetProgramFolder(sys::ProgramFolder(folder, sizeof folder) ? folder : nullptr)) {
     WriteStderrLine("the program's folder '%s' cannot be searched (its name is too long, or holds ';'): the data "
@@ -96,6 +96,16 @@ void AppInit() {
   if (!XF_Init()) {
     WriteStderrLine("the -rootpath value is too long (at most %d characters): no data file can be found",
                     XF_MaxPath - 5);
+  } else if (!XF_AnySearchPlaceExists()) {
+    // One line for the cause, before the "not found" of every file.
+    std::string places;
+    for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
+      places += (i == 0 ? "" : ", ") + host::DisplayPath(entry);
+    }
+    WriteStderrLine("the show's data is missing: there is no folder or archive (.vtl) named %s. Put res.vtl "
+                    "beside the program (unzip or install it again), or name the folder that holds it with "
+                    "-rootpath",
+                    places.c_str());
   }
   if (BASS_Init(-1, 44100, 16, Shell().mainWindow) == 0) {
     switch (BASS_ErrorGetCode()) {

@@ -74,7 +74,7 @@ std::vector<std::string> reportedProblems;
 // file, and one line says what is wrong with it.
 void ReportProblem(const char* path, const char* why) {
   if (problemReporter == nullptr || why == nullptr) return;
-  std::string text = std::string("the data archive '") + path + "' " + why + ": no file is read from it";
+  std::string text = "the data archive '" + HostDisplayForm(path) + "' " + why + ": no file is read from it";
   for (const std::string& seen : reportedProblems) {
     if (seen == text) return;
   }
@@ -86,16 +86,16 @@ void ReportProblem(const char* path, const char* why) {
 // backslash and the file name. A name that is already an absolute host path
 // (a rootpath such as /srv/show/data or C:/show/data) stands for itself.
 XF_Archive* MountRoot(const char* workName) {
-  char fullName[XF_MaxPath];
+  char fullName[XF_PathBytes];
   int length;
   if (IsAbsoluteHostPath(workName)) {
     length = std::snprintf(fullName, sizeof fullName, "%s", workName);
   } else {
-    char currentDirectory[XF_MaxPath];
+    char currentDirectory[XF_PathBytes];
     if (!GetHostCurrentDirectory(currentDirectory, sizeof currentDirectory)) return nullptr;
     length = std::snprintf(fullName, sizeof fullName, "%s\\%s", currentDirectory, workName);
   }
-  if (length < 0 || length >= XF_MaxPath) return nullptr;
+  if (length < 0 || length >= XF_PathBytes || !XF_PathFits(fullName)) return nullptr;
 
   if (XF_Archive* mounted = XF_FindMounted(nullptr, fullName)) return mounted;
   if (recordsUsed >= XF_MaxArchives) return nullptr;
@@ -146,8 +146,8 @@ XF_Archive* MountNested(XF_Archive* parent, const char* workName) {
 }  // namespace
 
 XF_Archive* XF_Mount(XF_Archive* parent, const char* component) {
-  if (!component || std::strlen(component) >= XF_MaxPath) return nullptr;
-  char workName[XF_MaxPath];
+  if (!XF_PathFits(component)) return nullptr;
+  char workName[XF_PathBytes];
   std::strcpy(workName, component);
   if (!parent) {
     if (!XF_AddDefaultExt(workName, XF_DefaultArchiveExtension)) return nullptr;
@@ -179,7 +179,10 @@ bool XF_AddDefaultExt(char* name, const char* extension) {
   const char* slash = std::strrchr(name, '/');
   if (std::strchr(slash != nullptr ? slash + 1 : name, '.')) return true;
   const std::size_t length = std::strlen(name);
-  if (length + 1 + std::strlen(extension) >= XF_MaxPath) return false;
+  if (length + 1 + std::strlen(extension) >= XF_PathBytes ||
+      XF_PathLength(name) + 1 + XF_PathLength(extension) >= XF_MaxPath) {
+    return false;
+  }
   name[length] = '.';
   std::strcpy(name + length + 1, extension);
   return true;

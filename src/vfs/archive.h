@@ -26,7 +26,7 @@ constexpr int XF_MaxArchives = 256;
 constexpr const char* XF_DefaultArchiveExtension = "vtl";
 
 struct XF_Archive {
-  char name[XF_MaxPath];     // root level: "<current directory>\<file name>"; nested: the entry name
+  char name[XF_PathBytes];   // root level: "<current directory>\<file name>"; nested: the entry name
   std::uint32_t start;       // offset of the archive's first byte in its host file
   std::uint8_t header[XDA_HeaderSize];  // as read
   XF_DirEntry* directory;    // owned; null when the count is 0

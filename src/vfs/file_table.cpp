@@ -59,8 +59,8 @@ void Occupy(XF_File* file, int descriptor, bool owns, std::uint32_t base, std::u
 // Resolves "a\b\name" through the archive a(.vtl), its nested archive b and
 // its entry name, and opens that entry into `file`.
 bool OpenThroughArchives(const char* path, XF_File* file) {
-  char components[XF_MaxPath];
-  if (std::strlen(path) >= XF_MaxPath) return false;
+  char components[XF_PathBytes];
+  if (!XF_PathFits(path)) return false;
   std::strcpy(components, path);
 
   XF_Archive* archive = nullptr;

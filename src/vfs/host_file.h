@@ -17,6 +17,7 @@
 // any of them moving another's position.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct HostFile {
   int descriptor;       // -1 when the file did not open
@@ -24,13 +25,18 @@ struct HostFile {
 };
 
 // Opens `path` for reading; {-1, 0} when it is missing, not a regular file,
-// or longer than `maxLength` characters.
+// or longer than `maxLength` characters (UTF-16 units, as XF_PathLength
+// counts them).
 HostFile OpenHostFile(const char* path, std::size_t maxLength);
 
 // Why `path` (exactly as named) does not open as a regular file, for a
 // message: null when nothing is there (no problem worth a word), else a
 // short reason ("is a folder", "Permission denied", ...).
 const char* HostFileProblem(const char* path);
+
+// Whether anything at all is at `path` (a file, a folder, anything else),
+// its components matched as OpenHostFile matches them.
+bool HostPathExists(const char* path);
 
 void CloseHostFile(int descriptor);
 
@@ -46,6 +52,11 @@ bool GetHostCurrentDirectory(char* buffer, std::size_t capacity);
 // '/' (the search path keeps '\' for the steps into archives); elsewhere the
 // folder stays as it is.
 void MakeHostFolderForm(char* folder);
+
+// A host path as the user reads it in a message: on Windows with '\' between
+// folders (the file system takes '/' too, but never shows it); elsewhere as
+// it is.
+std::string HostDisplayForm(const char* path);
 
 // Whether `path` names a place without regard to the current directory: it
 // begins with '/', or on Windows with a drive letter ("C:/...") or '//'.

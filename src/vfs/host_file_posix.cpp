@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/ascii_case.h"
+#include "vfs/xfile.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ HostFile OpenRegularFile(const char* path) {
 HostFile OpenHostFile(const char* path, std::size_t maxLength) {
   if (!path) return {-1, 0};
   const std::size_t length = std::strlen(path);
-  if (length == 0 || length > maxLength) return {-1, 0};
+  if (length == 0 || static_cast<std::size_t>(XF_PathLength(path)) > maxLength) return {-1, 0};
   std::string hostPath(path, length);
   std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
 
@@ -155,6 +156,14 @@ const char* HostFileProblem(const char* path) {
   return nullptr;
 }
 
+bool HostPathExists(const char* path) {
+  if (!path || !*path) return false;
+  std::string hostPath(path);
+  std::replace(hostPath.begin(), hostPath.end(), '\\', '/');
+  struct stat info;
+  return stat(hostPath.c_str(), &info) == 0 || !ResolveIgnoringCase(hostPath).empty();
+}
+
 void CloseHostFile(int descriptor) {
   if (descriptor >= 0) close(descriptor);
 }
@@ -177,5 +186,7 @@ bool GetHostCurrentDirectory(char* buffer, std::size_t capacity) {
 }
 
 void MakeHostFolderForm(char*) {}
+
+std::string HostDisplayForm(const char* path) { return path != nullptr ? path : ""; }
 
 bool IsAbsoluteHostPath(const char* path) { return path != nullptr && path[0] == '/'; }

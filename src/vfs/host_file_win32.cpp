@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "vfs/xfile.h"
+
 namespace {
 
 std::wstring WideFromUtf8(const char* text, std::size_t length) {
@@ -56,7 +58,7 @@ const char* HostFileProblem(const char* path) {
 HostFile OpenHostFile(const char* path, std::size_t maxLength) {
   if (!path) return {-1, 0};
   const std::size_t length = std::strlen(path);
-  if (length == 0 || length > maxLength) return {-1, 0};
+  if (length == 0 || static_cast<std::size_t>(XF_PathLength(path)) > maxLength) return {-1, 0};
   const std::wstring wide = WideFromUtf8(path, length);
   if (wide.empty()) return {-1, 0};
   // Sharing reads and writes: another program may hold the file open.
@@ -77,6 +79,16 @@ HostFile OpenHostFile(const char* path, std::size_t maxLength) {
   }
   const std::uint64_t size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
   return {descriptor, size};
+}
+
+bool HostPathExists(const char* path) {
+  if (!path || !*path) return false;
+  const std::wstring wide = WideFromUtf8(path, std::strlen(path));
+  if (wide.empty()) return false;
+  if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  // Something there that cannot be looked at (held open, no access) is there.
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_INVALID_NAME;
 }
 
 void CloseHostFile(int descriptor) {
@@ -118,6 +130,14 @@ void MakeHostFolderForm(char* folder) {
   for (char* c = folder; c != nullptr && *c != '\0'; ++c) {
     if (*c == '\\') *c = '/';
   }
+}
+
+std::string HostDisplayForm(const char* path) {
+  std::string shown = path != nullptr ? path : "";
+  for (char& c : shown) {
+    if (c == '/') c = '\\';
+  }
+  return shown;
 }
 
 bool IsAbsoluteHostPath(const char* path) {

@@ -4,8 +4,10 @@
 // rootpath value ending in ';' hides "res" and everything after it.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "services/options.h"
+#include "vfs/archive.h"
 #include "vfs/host_file.h"
 #include "vfs/xfile.h"
 
@@ -13,8 +15,8 @@ namespace {
 
 char searchPath[XF_SearchPathBytes] = "res\0";
 bool searchPathUsable = true;  // false after a rootpath that did not fit: nothing is found
-char programRes[XF_MaxPath] = "";    // "<program folder>/res", or empty
-char installedRes[XF_MaxPath] = "";  // "<program folder>/../share/grelbit/res", or empty
+char programRes[XF_PathBytes] = "";    // "<program folder>/res", or empty
+char installedRes[XF_PathBytes] = "";  // "<program folder>/../share/grelbit/res", or empty
 
 // "<folder>/<tail>" into `out` in host folder form, or empty when it would
 // leave no room for "\<name>" in a candidate path: a folder too deep to use
@@ -22,8 +24,8 @@ char installedRes[XF_MaxPath] = "";  // "<program folder>/../share/grelbit/res",
 void ProgramFolderEntry(const char* folder, const char* tail, char* out) {
   const std::size_t length = std::strlen(folder);
   const char* separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
-  const int written = std::snprintf(out, XF_MaxPath, "%s%s%s", folder, separator, tail);
-  if (written < 0 || written + 2 >= XF_MaxPath) {
+  const int written = std::snprintf(out, XF_PathBytes, "%s%s%s", folder, separator, tail);
+  if (written < 0 || written + 2 >= XF_PathBytes || XF_PathLength(out) + 2 >= XF_MaxPath) {
     out[0] = '\0';
     return;
   }
@@ -50,12 +52,12 @@ bool XF_SetSearchPath(const char* list) {
 }
 
 bool XF_Init() {
-  char text[XF_MaxPath] = "";
+  char text[XF_PathBytes] = "";
   const int index = FindOption("rootpath", 1);
   if (index != 0) {
     const char* value = GetOptionArg(index + 1);
     const int length = std::snprintf(text, sizeof text, "%s;res", value ? value : "");
-    if (length < 0 || length >= XF_MaxPath) {
+    if (length < 0 || length >= XF_PathBytes || !XF_PathFits(text)) {
       // Searching "res" alone would silently ignore the directory asked for.
       searchPathUsable = false;
       return false;
@@ -108,22 +110,39 @@ void XF_DescribeSearch(const char* name, char* text, int size) {
   }
   for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
     if (used < 0 || used >= size) return;
+    const std::string shown = entry[0] == '\0' ? "the current folder" : HostDisplayForm(entry);
     used += std::snprintf(text + used, static_cast<std::size_t>(size - used), "%s %s", i == 0 ? "" : ",",
-                          entry[0] == '\0' ? "the current folder" : entry);
+                          shown.c_str());
   }
   if (used >= 0 && used < size) {
     std::snprintf(text + used, static_cast<std::size_t>(size - used), " (each as a folder and as an archive)");
   }
 }
 
+bool XF_AnySearchPlaceExists() {
+  for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
+    if (entry[0] == '\0' || HostPathExists(entry)) return true;
+    // The archive a candidate path goes through first is named by the
+    // entry's text before its first '\' (the steps into nested archives).
+    char archive[XF_PathBytes];
+    const int length = std::snprintf(archive, sizeof archive, "%.*s", static_cast<int>(std::strcspn(entry, "\\")),
+                                     entry);
+    if (length >= 0 && length < XF_PathBytes && XF_AddDefaultExt(archive, XF_DefaultArchiveExtension) &&
+        HostPathExists(archive)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int XF_Open(const char* name) {
   if (!name || !searchPathUsable) return 0;
-  char candidate[XF_MaxPath];
+  char candidate[XF_PathBytes];
   for (const char* entry = searchPath;; entry += std::strlen(entry) + 1) {
     if (entry != searchPath && entry[0] == '\0') break;
     const int length = entry[0] == '\0' ? std::snprintf(candidate, sizeof candidate, "%s", name)
                                         : std::snprintf(candidate, sizeof candidate, "%s\\%s", entry, name);
-    if (length < 0 || length >= XF_MaxPath) continue;  // never open a shortened path
+    if (length < 0 || length >= XF_PathBytes || !XF_PathFits(candidate)) continue;  // never a shortened path
     if (const int handle = XF_OpenPath(candidate)) return handle;
   }
   return 0;

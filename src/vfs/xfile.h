@@ -19,13 +19,30 @@
 // Reads and seeks are bounded by the file's own extent, so a file inside an
 // archive behaves like a plain file and never reaches its neighbours.
 // Failures are reported by the result alone: 0, false or -1. Paths and search
-// path texts that do not fit the 260-character buffers are not found; they
-// are never cut short.
+// path texts longer than 259 characters are not found; they are never cut
+// short.
+//
+// Texts are UTF-8. A path's length is counted in characters as Windows counts
+// them, in UTF-16 units (XF_PathLength), on every platform: a folder with a
+// name in Chinese or Greek fits as well as one in ASCII, and a search path
+// that works on one platform works on the others. The buffers are sized in
+// bytes for the longest path in UTF-8.
 
 constexpr int XF_MaxOpenFiles = 128;
-constexpr int XF_MaxPath = 260;          // characters, terminator included
-constexpr int XF_SearchPathBytes = 3 * XF_MaxPath + 4;  // the whole list, NULs included: the rootpath
-                                                         // text and the program's two data folders
+constexpr int XF_MaxPath = 260;  // characters, terminator included
+// Bytes of a path buffer: a UTF-16 unit takes at most 3 bytes of UTF-8.
+constexpr int XF_PathBytes = 3 * (XF_MaxPath - 1) + 1;
+constexpr int XF_SearchPathBytes = 3 * XF_PathBytes + 4;  // the whole list, NULs included: the rootpath
+                                                           // text and the program's two data folders
+
+// The length of a UTF-8 text in UTF-16 units: 1 for each character, 2 for a
+// character beyond U+FFFF. A byte that is not part of valid UTF-8 counts as
+// one character.
+int XF_PathLength(const char* text);
+
+// Whether `text` is short enough to be a path: fewer than XF_MaxPath
+// characters, and fewer than XF_PathBytes bytes.
+bool XF_PathFits(const char* text);
 
 // Builds the search path from the `rootpath` option and "res", then, when
 // XF_SetProgramFolder named a folder, its "res" and its
@@ -52,6 +69,12 @@ const char* XF_SearchPathEntry(int index);
 // "'name' was looked for in: res, /opt/show/res (each as a folder and as an
 // archive)". Cut short to fit `size` bytes (at least 1).
 void XF_DescribeSearch(const char* name, char* text, int size);
+
+// Whether any place of the search path is there: a folder of the entry's
+// name, or its archive file (the entry with ".vtl"). The current folder, an
+// empty entry, always is. False means that no data file can be found at all,
+// which deserves a line of its own rather than one "not found" a file.
+bool XF_AnySearchPlaceExists();
 
 // Sets the search path from a ';'-separated list. False for a null or
 // over-long list (the search path is left unchanged).

@@ -365,31 +365,54 @@ TEST(FramesFolder, TheValueItselfOrFileDotFrames) {
   for (const Case& c : cases) EXPECT_EQ(FramesFolder(c.file), c.folder) << c.file;
 }
 
-TEST(CheckCaptureSize, AVideoNeedsEvenSides) {
+TEST(CheckCaptureSize, AVideoNeedsEvenSidesThatTheEncoderTakes) {
+  // The encoder takes a raw picture while 8 * (w + 128) * (h + 128) < 2^31.
   struct Case {
     const char* file;
     bool frames;
     int width, height;
-    bool ok;
+    const char* refusal;  // words of the refusal, or null
+    const char* offered;  // the size it offers instead
   };
   const Case cases[] = {
-      {"v.mp4", false, 640, 480, true},  {"v.mp4", false, 641, 481, false}, {"v.webm", false, 640, 481, false},
-      {"v.MKV", false, 641, 480, false}, {"out/", false, 641, 481, true},   {"v.mp4", true, 641, 481, true},
-      {"", true, 641, 481, true},
+      {"v.mp4", false, 640, 480, nullptr, ""},
+      {"v.mp4", false, 641, 481, "even width and height", "use 642x482"},
+      {"v.webm", false, 640, 481, "even width and height", "use 640x482"},
+      {"v.MKV", false, 641, 480, "even width and height", "use 642x480"},
+      {"out/", false, 641, 481, nullptr, ""},
+      {"v.mp4", true, 641, 481, nullptr, ""},
+      {"", true, 641, 481, nullptr, ""},
+      {"v.mp4", false, 16254, 16254, nullptr, ""},  // 8 * 16382^2 = 2,146,959,392
+      {"v.mp4", false, 16256, 16256, "too large for a video", "use 1625"},
+      {"v.mp4", false, 26000, 10000, nullptr, ""},
+      {"v.mkv", false, 16384, 16384, "too large for a video", "use 162"},  // a square of 162..x162..
+      {"out/", false, 16384, 16384, nullptr, ""},
+      {"v.mp4", true, 16384, 16384, nullptr, ""},
   };
   for (const Case& c : cases) {
     CaptureSettings settings;
     settings.file = c.file;
     if (c.frames) settings.frames.push_back(FrameRequest{});
     std::string error;
-    EXPECT_EQ(CheckCaptureSize(settings, c.width, c.height, &error), c.ok) << c.file << " " << c.width;
-    if (!c.ok) {
-      EXPECT_NE(error.find("even width and height"), std::string::npos) << error;
-      EXPECT_NE(error.find(std::to_string(c.width + c.width % 2) + "x" + std::to_string(c.height + c.height % 2)),
-                std::string::npos)
-          << error;
+    EXPECT_EQ(CheckCaptureSize(settings, c.width, c.height, &error), c.refusal == nullptr)
+        << c.file << " " << c.width << "x" << c.height;
+    if (c.refusal != nullptr) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      EXPECT_NE(error.find(c.offered), std::string::npos) << error;
     }
   }
+  // The size offered is one the encoder takes, of the same shape.
+  CaptureSettings video;
+  video.file = "v.mp4";
+  std::string error;
+  ASSERT_FALSE(CheckCaptureSize(video, 30000, 20000, &error));
+  const std::size_t use = error.find("; use ");
+  ASSERT_NE(use, std::string::npos) << error;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(error.c_str() + use, "; use %dx%d", &width, &height), 2) << error;
+  EXPECT_TRUE(CheckCaptureSize(video, width, height, &error)) << width << "x" << height;
+  EXPECT_NEAR(static_cast<double>(width) / height, 1.5, 0.01);
+  EXPECT_GT(8.0 * (width + 200) * (height + 200), 2147483647.0);  // and not much smaller
 }
 
 }  // namespace

@@ -268,6 +268,30 @@ TEST_F(ShowRunTest, MissingMusicSaysWhereItWasLookedFor) {
       << err_;
 }
 
+TEST_F(ShowRunTest, NoDataAnywhereIsSaidOnceBeforeTheFilesNotFound) {
+  // Neither the rootpath folder nor "res" (in an empty current folder) is
+  // there, as a folder or as an archive.
+  const std::string empty = dir_ + "/empty";
+  ASSERT_EQ(std::system(("mkdir -p '" + empty + "'").c_str()), 0);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(empty.c_str()), 0);
+  rootArg_ = dir_ + "/nothing";
+  Run({"-nofs"});
+  ASSERT_EQ(chdir(previous), 0);
+  const std::size_t missing = err_.find("grelbit: the show's data is missing: there is no folder or archive (.vtl) "
+                                        "named " + rootArg_ + ", res. Put res.vtl beside the program");
+  ASSERT_NE(missing, std::string::npos) << err_;
+  EXPECT_LT(missing, err_.find("not found")) << err_;
+  EXPECT_EQ(err_.find("data is missing", err_.find("data is missing") + 1), std::string::npos) << "said twice: "
+                                                                                               << err_;
+
+  // With the folder there, nothing is said of missing data.
+  rootArg_ = dir_;
+  Run({"-nofs"});
+  EXPECT_EQ(err_.find("data is missing"), std::string::npos) << err_;
+}
+
 TEST_F(ShowRunTest, ARefusedModuleSaysWhyAfterTheReport) {
   const std::string text = "this is a text file, not a tracker module";
   std::vector<std::uint8_t> file;

@@ -406,6 +406,7 @@ options)
   done <<CASES
 -capture $WORK/out/v.mp4 -size 641x481|-size 641x481: a video needs an even width and height
 -capture $WORK/out/v.webm -size 640x481|a video needs an even width and height.*; use 640x482
+-capture $WORK/out/v.mp4 -size 16384x16384|-size 16384x16384: too large for a video.*; use 1625[0-4]x1625[0-4]
 -capture $WORK/out/ -frames 999:0|-frames 999:0 lies beyond the end of the song
 -capture $WORK/out/ -frames 1,60|-frames 60.* s lies beyond the end of the song
 -capture $WORK/out/v.mp4 -fps 1/100000|-fps needs a rate .*at least 1 and

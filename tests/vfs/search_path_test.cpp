@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -101,6 +102,85 @@ TEST_F(SearchPathTest, OverlongTextsAreNotFoundAndNeverCutShort) {
   EXPECT_FALSE(XF_SetSearchPath(std::string(XF_SearchPathBytes, 'd').c_str()));
   EXPECT_TRUE(XF_SetSearchPath("res"));
   EXPECT_EQ(ReadThroughVfs("a.txt"), "a");
+}
+
+TEST(PathLength, CountsUtf16UnitsAsWindowsDoes) {
+  struct Case {
+    const char* text;
+    int units;
+  };
+  const Case cases[] = {{"", 0},
+                        {"res\\logo.png", 12},
+                        {"caf\xC3\xA9", 4},               // e with acute: two bytes, one character
+                        {"\xE6\x95\xB0\xE6\x8D\xAE", 2},  // two CJK characters, six bytes
+                        {"\xF0\x9F\x8E\xB5", 2},         // beyond U+FFFF: a surrogate pair
+                        {"\xFF\xFE", 2},                   // not UTF-8: a character a byte
+                        {"\xE6\x95", 2},                   // a character cut short
+                        {"\xC0\xAF", 2}};                  // an over-long form is not a character
+  for (const Case& c : cases) EXPECT_EQ(XF_PathLength(c.text), c.units) << c.text;
+  EXPECT_EQ(XF_PathLength(nullptr), 0);
+
+  // The limit is in characters, and the bytes of the longest path fit.
+  std::string cjk;
+  for (int i = 0; i < XF_MaxPath - 1; ++i) cjk += "\xE6\x95\xB0";
+  EXPECT_TRUE(XF_PathFits(cjk.c_str()));
+  EXPECT_FALSE(XF_PathFits((cjk + "x").c_str()));
+  EXPECT_FALSE(XF_PathFits(std::string(XF_PathBytes, '\x80').c_str()));  // bytes without characters
+}
+
+TEST_F(SearchPathTest, FoldersOutsideAsciiAreCountedInCharacters) {
+  // 100 CJK characters are 300 bytes of UTF-8: a program folder, a rootpath
+  // and an archive there are all in reach. Each component stays under the
+  // 255 bytes a Linux file name may have.
+  std::string component;
+  for (int i = 0; i < 50; ++i) component += "\xE6\x95\xB0";  // U+6570
+  const std::string deep = "show/" + component + "/" + component;
+  WriteFile(deep + "/bin/res/beside.txt", "beside the program");
+  WriteArchive(deep + "/data.vtl", {FileNode("packed.txt", "archived")});
+  ASSERT_GT((directory_ + "/" + deep).size(), static_cast<std::size_t>(XF_MaxPath));
+
+  EXPECT_TRUE(XF_SetProgramFolder((directory_ + "/" + deep + "/bin").c_str()));
+  const std::string root = directory_ + "/" + deep + "/data";
+  const char* argv[] = {"grelbit", "-rootpath", root.c_str()};
+  SetOptionArguments(3, argv);
+  ASSERT_TRUE(XF_Init());
+  EXPECT_EQ(ReadThroughVfs("beside.txt"), "beside the program");
+  EXPECT_EQ(ReadThroughVfs("packed.txt"), "archived");
+  SetOptionArguments(0, nullptr);
+
+  // Past 259 characters such a folder is still refused, never cut short.
+  std::string tooDeep = "/";
+  for (int i = 0; i < XF_MaxPath; ++i) tooDeep += "\xE6\x95\xB0";
+  EXPECT_FALSE(XF_SetProgramFolder(tooDeep.c_str()));
+  XF_SetProgramFolder(nullptr);
+}
+
+TEST_F(SearchPathTest, SaysWhetherAnyPlaceOfTheSearchPathIsThere) {
+  // Each case makes one thing in an empty folder, then asks of a search path.
+  struct Case {
+    const char* made;  // a folder (ending in '/') or an archive file, or null
+    const char* searchPath;
+    bool there;
+  };
+  const Case cases[] = {{nullptr, "data;res", false},
+                        {"res/", "data;res", true},
+                        {"RES/", "data;res", true},  // found as XF_Open finds it, ignoring case
+                        {"res.vtl", "data;res", true},
+                        {"pack.vtl", "data;pack\\sub", true},  // steps into nested archives
+                        {"pack.pak", "pack.pak", true},
+                        {"res.vtl", "data;", false},  // a trailing ';' ends the list
+                        {nullptr, ";res", true}};     // the current folder
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.made ? c.made : "nothing") + " for " + c.searchPath);
+    std::system("rm -rf res RES res.vtl pack.vtl pack.pak data");
+    if (c.made != nullptr && std::string(c.made).back() == '/') {
+      WriteFile(std::string(c.made) + "x.txt", "x");
+    } else if (c.made != nullptr) {
+      WriteArchive(c.made, {FileNode("x.txt", "x")});
+    }
+    ASSERT_TRUE(XF_SetSearchPath(c.searchPath));
+    EXPECT_EQ(XF_AnySearchPlaceExists(), c.there);
+  }
 }
 
 TEST_F(SearchPathTest, PlainFileNamesAreMatchedIgnoringLetterCase) {
