@@ -204,15 +204,36 @@ else
   bad msaa-fallback "exit $status: $(tr '\r\n' '  ' <"$WORK/msaa.stderr" | tail -c 300)"
 fi
 
-# --- Started from elsewhere, in a folder named outside ASCII ---------------------
-far="$WORK/Grüße Ünïcode/$NAME"
-mkdir -p "$WORK/Grüße Ünïcode" "$WORK/elsewhere"
+# --- Started from elsewhere, in a deep folder named outside ASCII ----------------
+# 120 CJK characters are 360 bytes of UTF-8 but 120 of Windows' characters:
+# the folder is well inside the path limit, and its res.vtl must be found.
+cjk() { local text= i; for i in $(seq "$1"); do text+=数; done; printf %s "$text"; }
+deep="$WORK/Grüße Ünïcode/$(cjk 80)/$(cjk 40)"
+far="$deep/$NAME"
+mkdir -p "$deep" "$WORK/elsewhere"
 cp -r "$DIST" "$far"
 (cd "$WORK/elsewhere" && timeout 600 wine "$far/grelbit.exe" -frames 12:0 -capture "$(winpath "$WORK/elsewhere/out")" \
    >/dev/null 2>"$WORK/elsewhere.stderr")
 status=$?
-if [ "$status" -eq 0 ] && [ -n "$(ls "$WORK/elsewhere/out"/frame_*.png 2>/dev/null)" ]; then ok from-elsewhere
+if [ "$status" -eq 0 ] && [ -n "$(ls "$WORK/elsewhere/out"/frame_*.png 2>/dev/null)" ] &&
+   ! grep -q "cannot be searched" "$WORK/elsewhere.stderr"; then ok from-elsewhere
 else bad from-elsewhere "exit $status: $(tail -3 "$WORK/elsewhere.stderr" | tr '\r\n' '  ')"; fi
+
+# The program alone, without its data: one line says so, naming each place
+# looked in the way Windows writes paths.
+mkdir -p "$WORK/alone"
+cp "$DIST/grelbit.exe" "$WORK/alone/"
+(cd "$WORK/alone" && timeout 600 wine "$WORK/alone/grelbit.exe" -frames 12:0 -capture "$(winpath "$WORK/alone/out")" \
+   >/dev/null 2>"$WORK/alone.stderr")
+status=$?
+alone=$(winpath "$WORK/alone")
+said=$(tr -d '\r' <"$WORK/alone.stderr" | grep -F "the show's data is missing: there is no folder or archive (.vtl) named res, $alone\\res, $alone\\..\\share\\grelbit\\res. Put res.vtl beside the program")
+looked=$(tr -d '\r' <"$WORK/alone.stderr" | grep -F "was looked for in: res, $alone\\res,")
+if [ "$status" -eq 1 ] && [ -n "$said" ] && [ -n "$looked" ] && ! grep -q / <<<"$looked"; then
+  ok no-data
+else
+  bad no-data "exit $status: $(tr '\r\n' '  ' <"$WORK/alone.stderr" | head -c 600)"
+fi
 
 # -rootpath with a drive letter, backslashes and ';': the data as the archive
 # "Daten.vtl" of a folder named outside ASCII, the program's own res.vtl out of
