@@ -52,6 +52,24 @@ bool ReadSongExtent(SongExtent* extent) {
   return known;
 }
 
+// Whether `request` lies clearly beyond the song's end. A seconds request is
+// met by the first frame at or after it; one more frame's margin leaves the
+// last frames' rounding to the run itself.
+bool LiesBeyond(const FrameRequest& request, const SongExtent& extent, unsigned fpsNumerator,
+                unsigned fpsDenominator) {
+  const double frame = static_cast<double>(fpsDenominator) / fpsNumerator;
+  return request.byPosition ? request.position > extent.lastPosition
+                            : std::ceil(request.seconds / frame - 1e-9) * frame > extent.seconds + frame;
+}
+
+std::string BeyondTheEnd(const char* option, const FrameRequest& request, const SongExtent& extent) {
+  char last[96];
+  std::snprintf(last, sizeof last, "its last row is %d:%d, at %.2f s", extent.lastPosition >> 16,
+                extent.lastPosition & 0xFFFF, extent.seconds);
+  const StartPoint point{request.byPosition, request.seconds, request.position};
+  return std::string(option) + " " + DescribePoint(point) + " lies beyond the end of the song (" + last + ")";
+}
+
 }  // namespace
 
 double ProbeSongSeconds(std::vector<StartPoint*> points) {
@@ -71,24 +89,20 @@ bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameReque
                        unsigned fpsDenominator, std::string* error) {
   SongExtent extent;
   if (frames.empty() || !ReadSongExtent(&extent)) return true;
-  const double frame = static_cast<double>(fpsDenominator) / fpsNumerator;
-  // A seconds request is met by the first frame at or after it; one more
-  // frame's margin leaves the last frames' rounding to the capture itself.
-  const auto beyond = [&](const FrameRequest& request) {
-    return request.byPosition ? request.position > extent.lastPosition
-                              : std::ceil(request.seconds / frame - 1e-9) * frame > extent.seconds + frame;
-  };
   // A -start beyond the end is refused by the start itself, in its words.
-  if (start != nullptr && beyond(*start)) return true;
+  if (start != nullptr && LiesBeyond(*start, extent, fpsNumerator, fpsDenominator)) return true;
   for (const FrameRequest& request : frames) {
-    StartPoint point{request.byPosition, request.seconds, request.position};
-    if (beyond(request)) {
-      char last[96];
-      std::snprintf(last, sizeof last, "its last row is %d:%d, at %.2f s", extent.lastPosition >> 16,
-                    extent.lastPosition & 0xFFFF, extent.seconds);
-      *error = "-frames " + DescribePoint(point) + " lies beyond the end of the song (" + last + ")";
+    if (LiesBeyond(request, extent, fpsNumerator, fpsDenominator)) {
+      *error = BeyondTheEnd("-frames", request, extent);
       return false;
     }
   }
   return true;
+}
+
+bool CheckStartInSong(const FrameRequest& start, unsigned fpsNumerator, unsigned fpsDenominator, std::string* error) {
+  SongExtent extent;
+  if (!ReadSongExtent(&extent) || !LiesBeyond(start, extent, fpsNumerator, fpsDenominator)) return true;
+  *error = BeyondTheEnd("-start", start, extent);
+  return false;
 }

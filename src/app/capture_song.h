@@ -2,9 +2,9 @@
 // What a capture needs to know of the song before it draws: its length, when
 // music positions are heard (for the progress line and for cutting a capture
 // into parts, capture_jobs.h), and whether every requested single frame
-// (-frames) lies within it, so that a frame beyond its end is refused at once
-// instead of after the whole song is drawn. The music is read through the
-// data file system (vfs/xfile.h) as the show reads it.
+// (-frames) and the -start point lie within it, so that a point beyond its
+// end is refused at once instead of after the whole song is drawn. The music
+// is read through the data file system (vfs/xfile.h) as the show reads it.
 #include <string>
 #include <vector>
 
@@ -22,3 +22,8 @@ double ProbeSongSeconds(std::vector<StartPoint*> points);
 // lies beyond the end itself (it is refused in its own words).
 bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameRequest* start, unsigned fpsNumerator,
                        unsigned fpsDenominator, std::string* error);
+
+// False with a reason when -start lies beyond the end of the show's music,
+// before a single frame is replayed towards it. True when it lies within it,
+// and when the music cannot be read.
+bool CheckStartInSong(const FrameRequest& start, unsigned fpsNumerator, unsigned fpsDenominator, std::string* error);

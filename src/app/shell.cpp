@@ -6,6 +6,7 @@
 
 #include "app/capture.h"
 #include "app/capture_jobs.h"
+#include "app/capture_song.h"
 #include "app/command_line.h"
 #include "app/picture_options.h"
 #include "services/options.h"
@@ -272,6 +273,14 @@ int RunShow(int argc, const char* const* argv) {
     return CriticalExitStatus;
   }
   AppInit();
+  // A -start beyond the song would replay all of it before saying so.
+  if (capture.hasStart && StageSlot(0) != nullptr &&
+      !CheckStartInSong(capture.start, capture.fpsNumerator, capture.fpsDenominator, &error)) {
+    AppShutdown();
+    sys::Shutdown();
+    Shell() = ShellState{};
+    return RefuseOptions(error);
+  }
   if (Engine* engine = dynamic_cast<Engine*>(StageSlot(0)); engine != nullptr && capture.hasStart) {
     engine->startPoint = StartPoint{capture.start.byPosition, capture.start.seconds, capture.start.position};
     engine->stepNumerator = capture.fpsNumerator;

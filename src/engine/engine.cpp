@@ -158,7 +158,9 @@ void Engine::StartSequence() {
   glFinish();
   if (startPoint.has_value()) {
     if (!StartPartWay()) {
-      exitStatus = CriticalExitStatus;
+      // Escape or the window's close during the replay ends the show as it
+      // would at any other moment; a capture counts it as cut short.
+      exitStatus = caughtUp.endRequested && !Shell().offline ? 0 : CriticalExitStatus;
       state = Stopping;
       return;
     }

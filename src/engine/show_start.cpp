@@ -1,5 +1,6 @@
 #include "engine/show_start.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -131,10 +132,18 @@ bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator
                Effect* timeline, CatchUp* result, std::string* error) {
   *result = CatchUp{};
   const std::uint32_t rate = cursor->Rate();
+  auto lastLook = std::chrono::steady_clock::now();
   for (std::uint64_t frame = 0;; ++frame) {
     // A late point takes a while (-fps 1000, a huge surface): Ctrl+C and
-    // SIGTERM end it within a frame.
-    if (sys::InterruptSignal() != 0) {
+    // SIGTERM end it within a frame; Escape and the window's close, looked
+    // for among the window's events, ten times a second.
+    bool ended = sys::InterruptSignal() != 0;
+    if (!ended && std::chrono::steady_clock::now() - lastLook >= std::chrono::milliseconds(100)) {
+      lastLook = std::chrono::steady_clock::now();
+      ended = sys::EndRequested();
+    }
+    if (ended) {
+      result->endRequested = true;
       *error = "interrupted before the -start point " + DescribePoint(point) + " was reached";
       return false;
     }

@@ -79,12 +79,17 @@ struct CatchUp {
   MusicPosition position = 0;     // what that frame reads
   // What the last replayed frame (frame - 1) read; -1 when frame is 0.
   MusicPosition lastPosition = -1;
+  // The replay stopped because Escape, the window's close or a signal asked
+  // the program to end (the message that asked is left queued).
+  bool endRequested = false;
 };
 
 // Replays frames 0, 1, ... through timeline->Update(FrameTimerSeconds(n),
 // cursor's position), timeline->Draw() and glFinish up to the first frame that reaches
 // `point`, which is not replayed; after each one the cursor advances by that
 // frame's share of audio frames (AudioFramesForVideoFrame). False with a one-line reason when the
-// song ends before the point; the timeline has then been brought to the end.
+// song ends before the point (the timeline has then been brought to the end),
+// or when the program is asked to end meanwhile: a signal is seen within a
+// frame, Escape and the window's close within a tenth of a second.
 bool CatchUpTo(const StartPoint& point, unsigned numerator, unsigned denominator, SongCursor* cursor,
                Effect* timeline, CatchUp* result, std::string* error);

@@ -13,17 +13,20 @@
 #   real-time   played in a window under Xvfb from near the end of the test
 #               song: only that end of the song is heard, and the show ends
 #               by itself
+#   escape      in a window under Xvfb: a -start past the song is refused
+#               before anything is replayed, and Escape during a long replay
+#               (the show's own music at -fps 1000) ends the show at once
 # Captures use SDL's offscreen driver (no X server); real time needs Xvfb.
 set -u
 CASE=$1 GRELBIT=$2 MAKE_MUSIC=$3 SHOW_DIR=$4
 if [ -z "${GRELBIT_E2E_INSIDE:-}" ]; then
   tools="convert compare"
-  [ "$CASE" = real-time ] && tools="xvfb-run Xvfb xdotool xwininfo"
+  [ "$CASE" = real-time ] || [ "$CASE" = escape ] && tools="xvfb-run Xvfb xdotool xwininfo"
   for tool in $tools; do
     command -v "$tool" >/dev/null ||
       { echo "SKIP ($CASE): $tool is not installed (bash scripts/deps.sh --test installs it)"; exit 77; }
   done
-  if [ "$CASE" = real-time ]; then
+  if [ "$CASE" = real-time ] || [ "$CASE" = escape ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" env GRELBIT_E2E_INSIDE=1 bash "$0" "$@"
   fi
 fi
@@ -136,7 +139,7 @@ refused)
   refuse "grelbit: -start -3: not a point of the show" -start -3
   refuse "grelbit: -start 1:2:3: not a point of the show" -start 1:2:3 -capture "$WORK/out/"
   refuse "grelbit: -start soon: not a point of the show" -start soon -capture "$WORK/out/"
-  refuse "grelbit: -start 7:0 lies beyond the end of the song (its last frame is 131, at 4.37 s and 6:" \
+  refuse "grelbit: -start 7:0 lies beyond the end of the song (its last row is 6:63, at 4.3" \
     -start 7:0 -capture "$WORK/out/"
   refuse "grelbit: -start 60 s lies beyond the end of the song" -start 60 -frames 60 -capture "$WORK/out/"
   run ok.log -start 4.3 -frames 4.3 -capture "$WORK/last/" || fail "a start in the song's last frames failed"
@@ -179,6 +182,56 @@ real-time)
   sound=$(od -An -v -td2 -w4 "$WORK/audio.raw" | awk '$1 != 0 || $2 != 0 { n++ } END { print n + 0 }')
   echo "stereo frames with sound: $sound"
   { [ "$sound" -gt 5000 ] && [ "$sound" -le 15000 ]; } || fail "$sound frames of sound, not the last 0.32 s of the song"
+  ;;
+escape)
+  test_music
+  # A point past the test song's 7 orders is refused before the show draws
+  # (and so before the renderer's warning dialog), in a window as offline.
+  (cd "$WORK/run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 120 "$GRELBIT" -nofs \
+     -rootpath "$WORK/music;res;" -start 7:0 2>"$WORK/late.log")
+  status=$?
+  [ "$status" = 1 ] || { cat "$WORK/late.log"; fail "a -start past the song: status $status"; }
+  grep -q "^grelbit: -start 7:0 lies beyond the end of the song (its last row is 6:63, at 4.3" "$WORK/late.log" ||
+    { cat "$WORK/late.log"; fail "a -start past the song is not refused in its words"; }
+  # 150 s of the show's music at 1000 frames a second is a replay of about a
+  # minute here: Escape in the window ends it.
+  (cd "$SHOW_DIR" && exec setsid env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true \
+     "$GRELBIT" -nofs -fps 1000 -start 150 2>"$WORK/stderr") &
+  show=$!
+  trap 'kill -KILL -- "-$show" 2>/dev/null; rm -rf "$WORK"' EXIT
+  dialog=
+  for _ in $(seq 600); do
+    dialog=$(xwininfo -name WARNING 2>/dev/null | awk '/Window id:/ {print $4}')
+    [ -n "$dialog" ] && break
+    kill -0 "$show" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || { cat "$WORK/stderr"; fail "no software-renderer warning dialog"; }
+  xdotool key --window "$dialog" Return
+  window=
+  for _ in $(seq 600); do
+    xwininfo -name WARNING >/dev/null 2>&1 || window=$(xwininfo -name "Vantorel Grelbit" 2>/dev/null |
+      awk '/Window id:/ {print $4}')
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { cat "$WORK/stderr"; fail "no show window after the dialog"; }
+  pressed=$(date +%s%N)
+  xdotool key --window "$window" Escape
+  # It is seen within a tenth of a second; the deadline guards a hang.
+  for _ in $(seq 300); do
+    kill -0 "$show" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$show" 2>/dev/null && { cat "$WORK/stderr"; fail "the replay did not end on Escape"; }
+  ended=$(( ($(date +%s%N) - pressed) / 1000000 ))
+  wait "$show"
+  status=$?
+  echo "ended ${ended} ms after Escape, status $status"
+  grep -q "^grelbit: started at" "$WORK/stderr" && fail "the replay was over before Escape: no test"
+  grep -q "^grelbit: interrupted before the -start point 150 s was reached" "$WORK/stderr" ||
+    { cat "$WORK/stderr"; fail "no line says the replay was interrupted"; }
+  [ "$status" = 0 ] || { cat "$WORK/stderr"; fail "status $status, not Escape's 0"; }
   ;;
 *)
   fail "unknown case"
