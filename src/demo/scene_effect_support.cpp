@@ -38,7 +38,7 @@ ResultCode LoadEffectScene(SceneLibrary* library, const char* file, bool normali
   }
   const SceneResult result = library->LoadScene(file, loaded);
   if (result != SceneOk) {
-    // Within the array: the words take at most 95 characters, the rest 36.
+    // Within the array: the words take at most 95 characters, the rest 34.
     char code[160];
     std::snprintf(code, sizeof code, "%s; scene library result %d",
                   DescribeLoadResult(result, SceneLibrary::LastDamage()).text, static_cast<int>(result));

@@ -36,10 +36,10 @@ enum ScenePass : std::uint32_t {
 };
 
 struct SceneDamage {
-  bool known = false;          // a place was recorded: the last load ended in 3
-  std::int32_t offset = 0;     // bytes from the file's start to the chunk's header (28: the version byte)
-  std::uint16_t chunkId = 0;   // the chunk's id; 0 when no whole header was there to read
-  std::uint32_t pass = 0;      // ScenePassWorld or ScenePassKeyframer
+  bool known = false;         // a place was recorded: the last load ended in 3
+  std::int32_t offset = 0;    // bytes from the file's start to the chunk's header (28: the version byte)
+  std::uint16_t chunkId = 0;  // the chunk's id; 0 when no whole header was there to read
+  std::uint32_t pass = 0;     // ScenePassWorld or ScenePassKeyframer
 };
 
 // The words for a load's result in a message: SceneResultMeaning(result),

@@ -127,7 +127,7 @@ SceneResultText DescribeLoadResult(SceneResult result, const SceneDamage& damage
                            "damaged at offset %ld, in chunk 0x%04X of the %s pass",
                            static_cast<long>(damage.offset), static_cast<unsigned>(damage.chunkId), pass);
   }
-  // The longest text, with a ten-digit offset, is 68 characters.
+  // The longest text, with an offset of 11 characters, has 68.
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof words.text) {
     std::snprintf(words.text, sizeof words.text, "%s", SceneResultMeaning(result));
   }
