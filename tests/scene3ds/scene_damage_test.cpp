@@ -3,7 +3,6 @@
 // the moment it began the chunk that was made wrong. Other outcomes of a
 // load leave the place unknown.
 #include <climits>
-#include <cstring>
 #include <functional>
 #include <string>
 
