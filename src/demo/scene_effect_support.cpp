@@ -1,8 +1,8 @@
 #include "demo/scene_effect_support.h"
 
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
-
 
 #include "platform/system.h"
 
@@ -10,9 +10,20 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
+// One line on the debug output: `format` with the file's name and the
+// reason. A name too long for the line is shortened (its end marked "...")
+// so that the reason, with its numbers, stays whole.
 void Explain(const char* format, const char* file, const char* what) {
   char text[256];
-  std::snprintf(text, sizeof text, format, file, what);
+  const int length = std::snprintf(text, sizeof text, format, file, what);
+  if (length >= 0 && static_cast<std::size_t>(length) >= sizeof text) {
+    const std::size_t over = static_cast<std::size_t>(length) - (sizeof text - 1);
+    const std::size_t nameLength = std::strlen(file);
+    char name[sizeof text];
+    const std::size_t kept = nameLength > over + 3 ? nameLength - over - 3 : 0;
+    std::snprintf(name, sizeof name, "%.*s...", static_cast<int>(kept), file);
+    std::snprintf(text, sizeof text, format, name, what);
+  }
   sys::DebugOutput(text);
 }
 
@@ -27,9 +38,10 @@ ResultCode LoadEffectScene(SceneLibrary* library, const char* file, bool normali
   }
   const SceneResult result = library->LoadScene(file, loaded);
   if (result != SceneOk) {
+    // Within the array: the words take at most 95 characters, the rest 34.
     char code[160];
-    std::snprintf(code, sizeof code, "%s; scene library result %d", SceneResultMeaning(result),
-                  static_cast<int>(result));
+    std::snprintf(code, sizeof code, "%s; scene library result %d",
+                  DescribeLoadResult(result, SceneLibrary::LastDamage()).text, static_cast<int>(result));
     Explain("Scene '%s' did not load (%s).\n", file, code);
     library->FreeScene(loaded);
     if (library->scene == loaded) library->scene = nullptr;

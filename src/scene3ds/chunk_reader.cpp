@@ -23,7 +23,7 @@ const ChunkEntry* FindEntry(const ChunkEntry* table, std::size_t tableSize, std:
 
 }  // namespace
 
-void BeginPass(std::int32_t nextId) {
+void BeginPass(std::int32_t nextId, std::uint32_t pass) {
   g_reading.parentId = 0;
   g_reading.lastId = 0;
   g_reading.nameBuffer[0] = '\0';
@@ -32,7 +32,18 @@ void BeginPass(std::int32_t nextId) {
   g_reading.currentRecord = nullptr;
   g_reading.chunkEnd = 0;
   g_reading.depth = 0;
+  g_reading.pass = pass;
 }
+
+void NoteDamage(int offset, std::uint16_t chunkId) {
+  if (g_reading.damage.known) return;
+  g_reading.damage.known = true;
+  g_reading.damage.offset = offset;
+  g_reading.damage.chunkId = chunkId;
+  g_reading.damage.pass = g_reading.pass;
+}
+
+void ForgetDamage() { g_reading.damage = SceneDamage{}; }
 
 std::uint16_t LoadU16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -116,7 +127,10 @@ SceneResult CheckVersion(int handle, int* size) {
   XF_SeekFromEnd(handle, 0);
   *size = XF_Tell(handle);
   unsigned char version = 0;
-  if (!XF_Seek(handle, 28) || !XF_Read(&version, 1, handle)) return SceneReadFailed;
+  if (!XF_Seek(handle, 28) || !XF_Read(&version, 1, handle)) {
+    NoteDamage(28, 0);
+    return SceneReadFailed;
+  }
   if (version < 2) return SceneBadVersion;
   XF_Seek(handle, 0);
   return SceneOk;
@@ -125,17 +139,23 @@ SceneResult CheckVersion(int handle, int* size) {
 SceneResult WalkChunks(int handle, int end, std::uint16_t parentId, const ChunkEntry* table,
                        std::size_t tableSize, SceneLibrary* library) {
   g_reading.parentId = parentId;
+  // The caller notes the chunk whose sub-chunks lie too deep.
   if (g_reading.depth >= kMaxChunkDepth) return SceneReadFailed;
   ++g_reading.depth;
   SceneResult result = SceneOk;
   int position = XF_Tell(handle);
   while (position < end) {
-    std::uint16_t id;
+    std::uint16_t id = 0;
     std::uint32_t length;
     // A header that does not fit, a length that cannot even cover the header
     // (0 would never advance) or that overruns the parent ends the pass.
-    if (end - position < 6 || ReadChunkHeader(handle, &id, &length) != SceneOk || length < 6 ||
-        length > static_cast<std::uint32_t>(end - position)) {
+    if (end - position < 6 || ReadChunkHeader(handle, &id, &length) != SceneOk) {
+      NoteDamage(position, 0);
+      result = SceneReadFailed;
+      break;
+    }
+    if (length < 6 || length > static_cast<std::uint32_t>(end - position)) {
+      NoteDamage(position, id);
       result = SceneReadFailed;
       break;
     }
@@ -146,6 +166,7 @@ SceneResult WalkChunks(int handle, int end, std::uint16_t parentId, const ChunkE
       if (result == SceneOk && entry->hasSubChunks) {
         result = WalkChunks(handle, chunkEnd, id, table, tableSize, library);
       }
+      if (result == SceneReadFailed) NoteDamage(position, id);
       if (result != SceneOk) break;
       g_reading.lastId = id;
     }

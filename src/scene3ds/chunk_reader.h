@@ -13,6 +13,11 @@
 // kMaxChunkDepth. Every reader reads only inside its own chunk: ReadData and
 // ReadName fail with 3 at the chunk's end, so a count that needs more bytes
 // than the chunk holds is refused before anything is allocated.
+//
+// Where: the walk that first sees a result 3 notes the chunk it was reading
+// (or the header it could not accept) in `damage`; the outer walks the
+// result passes through keep that innermost place. A refused nesting fails
+// in the walk of the deepest accepted chunk, which is noted.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,12 +43,19 @@ struct ReadingState {
   void* currentRecord;
   int chunkEnd;  // end offset of the chunk whose reader is running
   int depth;
+  std::uint32_t pass;  // ScenePass being read, 0 between passes
+  SceneDamage damage;  // the place of the last load's result 3; BeginPass keeps it
 };
 
 extern ReadingState g_reading;
 
 // Resets the shared state for a new pass (nextId as given, no record).
-void BeginPass(std::int32_t nextId);
+void BeginPass(std::int32_t nextId, std::uint32_t pass);
+
+// Notes the place of a result 3 in the current pass unless one is noted
+// already (the innermost comes first); ForgetDamage clears it.
+void NoteDamage(int offset, std::uint16_t chunkId);
+void ForgetDamage();
 
 // 3 when the header cannot be read.
 SceneResult ReadChunkHeader(int handle, std::uint16_t* id, std::uint32_t* length);
@@ -66,7 +78,7 @@ std::uint32_t LoadU32(const unsigned char* p);
 float LoadFloat(const unsigned char* p);
 
 // The version byte at offset 28 and the size of the file: 3 when it cannot
-// be read, 4 when it is below 2.
+// be read (noted at offset 28, no chunk), 4 when it is below 2.
 SceneResult CheckVersion(int handle, int* size);
 
 SceneResult WalkChunks(int handle, int end, std::uint16_t parentId, const ChunkEntry* table,

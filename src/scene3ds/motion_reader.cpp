@@ -395,7 +395,7 @@ const ChunkEntry kMotionTable[] = {
 }  // namespace
 
 SceneResult ReadMotion(int handle, SceneLibrary* library) {
-  BeginPass(-1);
+  BeginPass(-1, ScenePassKeyframer);
   int size = 0;
   SceneResult result = CheckVersion(handle, &size);
   if (result == SceneOk) {
@@ -403,6 +403,7 @@ SceneResult ReadMotion(int handle, SceneLibrary* library) {
                         sizeof kMotionTable / sizeof kMotionTable[0], library);
   }
   ReleaseScratchBuffer();
-  BeginPass(0);
+  BeginPass(0, 0);
+  if (result != SceneReadFailed) ForgetDamage();
   return result;
 }

@@ -15,9 +15,42 @@
 // read outside a record's arrays. The library object owns no scene; the
 // reading state is shared by all library objects (one file is read at a time,
 // on one thread).
+//
+// Where a file is damaged: a load that ends in 3 remembers the place
+// (SceneLibrary::LastDamage), the innermost chunk found wrong: the chunk
+// whose header was bad (shorter than 6 bytes, or reaching beyond its parent
+// or the file), whose reader ran out of its chunk or found a bad count,
+// index or name, or whose sub-chunks nest deeper than the library follows;
+// offset 28 when the file ends before its version byte. Any other outcome of
+// a load (success, a missing file, an unresolved name, no memory) leaves
+// the place unknown.
 #include <cstdint>
 
 #include "scene3ds/scene_records.h"
+
+// The two passes of a load: LoadWorld reads the world, LoadMotion the
+// keyframer.
+enum ScenePass : std::uint32_t {
+  ScenePassWorld = 1,
+  ScenePassKeyframer = 2,
+};
+
+struct SceneDamage {
+  bool known = false;         // a place was recorded: the last load ended in 3
+  std::int32_t offset = 0;    // bytes from the file's start to the chunk's header (28: the version byte)
+  std::uint16_t chunkId = 0;  // the chunk's id; 0 when no whole header was there to read
+  std::uint32_t pass = 0;     // ScenePassWorld or ScenePassKeyframer
+};
+
+// The words for a load's result in a message: SceneResultMeaning(result),
+// except for 3 with a known place, "damaged at offset 1234, in chunk 0x4110
+// of the world pass" ("damaged at offset 28 of the world pass" when the
+// place holds no chunk header). Always whole: the text never needs more
+// than its array.
+struct SceneResultText {
+  char text[96];
+};
+SceneResultText DescribeLoadResult(SceneResult result, const SceneDamage& damage);
 
 class SceneLibrary {
  public:
@@ -45,6 +78,10 @@ class SceneLibrary {
   SceneResult LoadMotion(const char* name, Scene* target);
   // LoadWorld, then LoadMotion when the first succeeded.
   SceneResult LoadScene(const char* name, Scene* target);
+  // Where the last LoadWorld or LoadMotion (of any library object: the
+  // reading state is shared) found its file damaged; known only when it
+  // returned 3. Each load forgets the place of the one before.
+  static SceneDamage LastDamage();
   // Free the world list / node list of `target` (10 when nullptr or empty).
   SceneResult FreeWorld(Scene* target);
   SceneResult FreeMotion(Scene* target);

@@ -6,9 +6,14 @@
 // built (the world list, or the node list) and restores the library's
 // previous current scene; a library without one keeps the loaded scene
 // current, so the effects need not call SetScene.
+//
+// Every load starts by forgetting the place of the last damage; only a pass
+// that ends in 3 leaves one behind (chunk_reader.cpp notes it).
 #include <cmath>
+#include <cstdio>
 #include <new>
 
+#include "scene3ds/chunk_reader.h"
 #include "scene3ds/normals.h"
 #include "scene3ds/scene_library.h"
 #include "scene3ds/world_reader.h"
@@ -53,6 +58,7 @@ SceneResult SceneLibrary::NewScene(Scene** out) {
 }
 
 SceneResult SceneLibrary::LoadWorld(const char* name, Scene* target) {
+  ForgetDamage();
   if (name == nullptr || target == nullptr) return SceneMissingArgument;
   Scene* saved = scene;
   if (!HasSceneExtension(name)) return SceneBadExtension;
@@ -78,6 +84,7 @@ SceneResult SceneLibrary::LoadWorld(const char* name, Scene* target) {
 }
 
 SceneResult SceneLibrary::LoadMotion(const char* name, Scene* target) {
+  ForgetDamage();
   if (name == nullptr || target == nullptr) return SceneMissingArgument;
   Scene* saved = scene;
   if (target->worldFirst == nullptr) return SceneNoScene;
@@ -102,6 +109,29 @@ SceneResult SceneLibrary::LoadScene(const char* name, Scene* target) {
   const SceneResult result = LoadWorld(name, target);
   if (result != SceneOk) return result;
   return LoadMotion(name, target);
+}
+
+SceneDamage SceneLibrary::LastDamage() { return g_reading.damage; }
+
+SceneResultText DescribeLoadResult(SceneResult result, const SceneDamage& damage) {
+  SceneResultText words{};
+  const char* pass = damage.pass == ScenePassKeyframer ? "keyframer" : "world";
+  int length;
+  if (result != SceneReadFailed || !damage.known) {
+    length = std::snprintf(words.text, sizeof words.text, "%s", SceneResultMeaning(result));
+  } else if (damage.chunkId == 0) {
+    length = std::snprintf(words.text, sizeof words.text, "damaged at offset %ld of the %s pass",
+                           static_cast<long>(damage.offset), pass);
+  } else {
+    length = std::snprintf(words.text, sizeof words.text,
+                           "damaged at offset %ld, in chunk 0x%04X of the %s pass",
+                           static_cast<long>(damage.offset), static_cast<unsigned>(damage.chunkId), pass);
+  }
+  // The longest text, with an offset of 11 characters, has 68.
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof words.text) {
+    std::snprintf(words.text, sizeof words.text, "%s", SceneResultMeaning(result));
+  }
+  return words;
 }
 
 SceneResult SceneLibrary::FreeWorld(Scene* target) {

@@ -455,7 +455,7 @@ static_assert(sizeof kWorldTable / sizeof kWorldTable[0] == 51, "the world pass 
 }  // namespace
 
 SceneResult ReadWorld(int handle, SceneLibrary* library) {
-  BeginPass(0);
+  BeginPass(0, ScenePassWorld);
   int size = 0;
   SceneResult result = CheckVersion(handle, &size);
   if (result == SceneOk) {
@@ -463,6 +463,7 @@ SceneResult ReadWorld(int handle, SceneLibrary* library) {
                         library);
   }
   ReleaseScratchBuffer();
-  BeginPass(0);
+  BeginPass(0, 0);
+  if (result != SceneReadFailed) ForgetDamage();
   return result;
 }

@@ -1,6 +1,7 @@
 // The three scene effects on the null backend (GL calls do nothing): their
 // clocks and cue lists, the hedra's jump and slide, the group's fly-away, the
-// choice of textures, and loads that fail for a missing entry. The show's own
+// choice of textures, and loads that fail for a missing entry or a damaged
+// file. The show's own
 // scene files drive the timing cases; small written scenes show the faults.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "demo/group_scene_effect.h"
 #include "demo/hedra_effect.h"
 #include "demo/makai_effect.h"
+#include "demo/scene_effect_support.h"
 #include "platform/system_null.h"
 #include "scene3ds_writer.h"
 #include "vfs/xfile.h"
@@ -346,6 +348,54 @@ TEST_F(SceneEffectTest, LoadFailsNamingTheFileAndTheMissingEntry) {
   HedraEffect missing;
   EXPECT_EQ(missing.Load(), E_FAIL);
   EXPECT_TRUE(DebugSays("Scene 'styar.3ds' did not load (not found, or it cannot be opened; scene library result 2)"));
+}
+
+TEST_F(SceneEffectTest, LoadOfADamagedSceneSaysWhere) {
+  UseScratch();
+  // A mesh whose face list points past its three vertices.
+  w3::ChunkWriter w;
+  w3::BeginWorldFile(w);
+  w.Begin(0x4000);
+  w.Name("Group01");
+  w.Begin(0x4100);
+  w.Begin(0x4110);
+  w.U16(3);
+  for (int i = 0; i < 9; ++i) w.Float(0);
+  w.End();
+  const std::size_t facesAt = w.size();
+  w.Begin(0x4120);
+  w.U16(1);
+  w.U16(0), w.U16(1), w.U16(3), w.U16(0);
+  w.End();
+  w.End();
+  w.End();
+  w.End();
+  w.End();
+  ASSERT_TRUE(w3::SaveFile(scratch_ + "/6scian2.3ds", w.bytes()));
+
+  GroupSceneEffect group;
+  EXPECT_EQ(group.Load(), E_FAIL);
+  const std::string line = "Debug Scene '6scian2.3ds' did not load (damaged at offset " + std::to_string(facesAt) +
+                           ", in chunk 0x4120 of the world pass; scene library result 3).\n";
+  EXPECT_EQ(sys::null::Log(), std::vector<std::string>{line});
+  EXPECT_EQ(group.scene(), nullptr);
+  EXPECT_EQ(group.Unload(), S_OK);
+}
+
+TEST_F(SceneEffectTest, ALongNameIsShortenedSoTheReasonStaysWhole) {
+  UseScratch();
+  const std::string name = std::string(400, 'n') + ".3ds";
+  SceneLibrary library(0);
+  Scene* scene = nullptr;
+  EXPECT_EQ(LoadEffectScene(&library, name.c_str(), false, &scene), E_FAIL);
+  EXPECT_EQ(scene, nullptr);
+  ASSERT_EQ(sys::null::Log().size(), 1u);
+  const std::string line = sys::null::Log()[0].substr(std::string("Debug ").size());
+  const std::string reason = "...' did not load (not found, or it cannot be opened; scene library result 2).\n";
+  EXPECT_EQ(line.size(), 255u);  // the line's array, less its terminator
+  EXPECT_EQ(line.compare(0, 8, "Scene 'n"), 0) << line;
+  ASSERT_GE(line.size(), reason.size());
+  EXPECT_EQ(line.substr(line.size() - reason.size()), reason) << line;
 }
 
 }  // namespace

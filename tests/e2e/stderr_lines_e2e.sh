@@ -4,7 +4,8 @@
 # CASE:
 #   offline  a few frames with -frames and a damaged circle.png, a whole
 #            capture of a short song with stderr into a pipe, a damaged
-#            filter.pfarc, refused and unknown options, no display at all
+#            filter.pfarc and styar.3ds, refused and unknown options, no
+#            display at all
 #   window   a window under Xvfb with a damaged circle.png: the warning
 #            dialog answered with Return, the show ended with Escape
 # Every line must begin with "grelbit: ", a damaged file must be named once
@@ -110,6 +111,21 @@ offline)
   grep -qx "grelbit: CRITICAL ERROR: File: Engine, line #103: One or more of the arguments passed in is invalid." \
     "$WORK/music.log" || fail "no critical report on one line"
   named_once music.log filter.pfarc "did not load (truncated: its header gives a payload of "
+
+  # A damaged scene: the file's chunk (6 bytes of header) holds the 10-byte
+  # version chunk, then the editor chunk at offset 16, whose length (at 18)
+  # is made to reach far past the file. The line names that chunk.
+  mkdir -p "$WORK/damaged-scene"
+  cp "$SHOW_DIR/res/styar.3ds" "$WORK/damaged-scene/styar.3ds"
+  [ "$(od -An -tx1 -j16 -N2 "$WORK/damaged-scene/styar.3ds" | tr -d ' ')" = 3d3d ] ||
+    fail "styar.3ds has no editor chunk at offset 16"
+  printf '\000\377\377\177' | dd of="$WORK/damaged-scene/styar.3ds" bs=1 seek=18 conv=notrunc status=none
+  show scene.log -rootpath "$WORK/damaged-scene" -capture "$WORK/none-scene/" -frames 1
+  status=$?
+  [ "$status" = 1 ] || fail "status $status with a damaged styar.3ds"
+  check_lines scene.log
+  named_once scene.log styar.3ds \
+    "did not load (damaged at offset 16, in chunk 0x3D3D of the world pass; scene library result 3)."
 
   # A refused value: one line, and nothing else happens.
   show refused.log -capture "$WORK/refused.mp4" -fps 0

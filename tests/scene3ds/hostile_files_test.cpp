@@ -280,6 +280,8 @@ TEST_F(HostileFileTest, EachCaseFailsCleanly) {
   for (const HostileCase& c : Cases()) {
     for (std::uint32_t flags : {0u, 0x13u, 0x7Fu}) {
       EXPECT_EQ(LoadBytes(c.bytes, flags), c.expected) << c.what;
+      // Every damaged file has a place; other failures have none.
+      EXPECT_EQ(SceneLibrary::LastDamage().known, c.expected == SceneReadFailed) << c.what;
       EXPECT_EQ(scene_->nodeFirst, nullptr) << c.what;
       EXPECT_EQ(scene_->worldFirst != nullptr, c.worldSurvives) << c.what;
     }

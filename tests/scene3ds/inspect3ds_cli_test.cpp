@@ -1,4 +1,4 @@
-// The inspection tool as a person runs it: a sound file, a damaged one, one
+// The inspection tool as a person runs it: a sound file, damaged ones, one
 // the library refuses, and the usage errors, each with its exit status and
 // its message.
 #include <sys/wait.h>
@@ -41,6 +41,23 @@ TEST_F(Inspect3dsCli, ExitStatusesAndMessages) {
   std::vector<std::uint8_t> old = good;
   old[28] = 1;  // the version byte: a sound tree the library refuses
   Save("old.3ds", old);
+  // A vertex list whose count needs more than its chunk holds: a sound tree
+  // the library refuses at the list's offset.
+  w3::ChunkWriter w;
+  w3::BeginWorldFile(w);
+  w.Begin(0x4000);
+  w.Name("M");
+  w.Begin(0x4100);
+  const std::string listAt = std::to_string(w.size());
+  w.Begin(0x4110);
+  w.U16(9);
+  w.Float(1);
+  w.End();
+  w.End();
+  w.End();
+  w.End();
+  w.End();
+  Save("vertices.3ds", w.bytes());
 
   struct Case {
     std::string arguments;
@@ -50,7 +67,10 @@ TEST_F(Inspect3dsCli, ExitStatusesAndMessages) {
       {Path("good.3ds"), 0, {"4D4D 3DS file", "mesh ", "\"Quad\"", "node 0: object \"Quad\""}},
       {"--node 0 --frame 0 " + Path("good.3ds"), 0, {"node 0 (object \"Quad\") at frame 0"}},
       {"--tree " + Path("cut.3ds"), 1, {"!! bad length", "cut.3ds: damaged chunk tree: chunk 4D4D at offset 0"}},
-      {Path("cut.3ds"), 1, {"cut.3ds: LoadScene: 3 (damaged file)"}},
+      {Path("cut.3ds"), 1, {"cut.3ds: LoadScene: 3 (damaged at offset 0, in chunk 0x4D4D of the world pass)\n"}},
+      {"--scene " + Path("vertices.3ds"), 1,
+       {"vertices.3ds: LoadScene: 3 (damaged at offset " + listAt + ", in chunk 0x4110 of the world pass)\n"}},
+      {"--tree " + Path("vertices.3ds"), 0, {"4110 vertex list", "count 9"}},
       {"--scene " + Path("old.3ds"), 1, {"old.3ds: LoadScene: 4 (version below 2)"}},
       {"--node 7 --frame 0 " + Path("good.3ds"), 1, {"good.3ds: no node 7"}},
       {Path("missing.3ds"), 1, {"missing.3ds: No such file or directory"}},

@@ -139,7 +139,7 @@ bool PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::
 }
 
 // What a scene-library result means, for messages such as
-// "LoadScene: 3 (damaged file)".
+// "NewScene: 1 (out of memory)".
 std::string ResultText(SceneResult result) {
   return std::to_string(result) + " (" + SceneResultMeaning(result) + ")";
 }
@@ -410,7 +410,9 @@ int main(int argc, char** argv) {
   }
   const SceneResult result = library.LoadScene(name.c_str(), scene);
   if (result != 0) {
-    Fail(path, "LoadScene: " + ResultText(result));
+    // For a damaged file: where the library found the damage.
+    Fail(path, "LoadScene: " + std::to_string(result) + " (" +
+                   DescribeLoadResult(result, SceneLibrary::LastDamage()).text + ")");
     status = 1;
   } else {
     if (scenePrint) PrintScene(scene);
