@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   if (library.NewScene(&scene) != SceneOk) return 1;
   const SceneResult loaded = library.LoadScene(argv[1], scene);
   if (loaded != SceneOk) {
-    std::fprintf(stderr, "scene_tracks: %s: the scene did not load (result %d)\n", argv[1], loaded);
+    std::fprintf(stderr, "scene_tracks: %s: the scene did not load (%s; result %d)\n", argv[1],
+                 DescribeLoadResult(loaded, SceneLibrary::LastDamage()).text, loaded);
     delete scene;
     return 1;
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +32,14 @@ void LoadAndAnimate(const std::vector<std::uint8_t>& bytes, std::uint32_t flags)
   SceneLibrary library(flags);
   Scene* scene = nullptr;
   if (library.NewScene(&scene) != 0) std::abort();
-  if (library.LoadScene("fuzz.3ds", scene) == 0) {
+  const SceneResult result = library.LoadScene("fuzz.3ds", scene);
+  // A damaged file always says where it is damaged, inside the file; no
+  // other outcome has a place.
+  const SceneDamage damage = SceneLibrary::LastDamage();
+  if (damage.known != (result == SceneReadFailed)) std::abort();
+  const std::size_t lastPlace = std::max<std::size_t>(bytes.size(), 28);
+  if (damage.known && (damage.offset < 0 || static_cast<std::size_t>(damage.offset) > lastPlace)) std::abort();
+  if (result == 0) {
     library.NormaliseScene();
     const float span = scene->endFrame - scene->startFrame;
     for (float f : {0.0f, 0.25f, 0.5f, 0.999f}) {
