@@ -57,7 +57,7 @@ ENCODER="$(winepath -w "$HELPERS/bin" 2>/dev/null)\\ffmpeg.exe"
 encoders() {
   local file
   for file in /proc/[0-9]*/cmdline; do
-    tr '\0' ' ' <"$file" 2>/dev/null | grep -qiF -- "$ENCODER" || continue
+    tr '\0' ' ' 2>/dev/null <"$file" | grep -qiF -- "$ENCODER" || continue
     file=${file#/proc/}
     echo "${file%/cmdline}"
   done
@@ -77,7 +77,8 @@ locked-data)
        >"$WORK/lock.out" 2>&1) &
     LOCK_PID=$!
     exec 3>"$WORK/hold"  # the helper's input: it lets go when this closes
-    wait_for 120 grep -q '^locked' "$WORK/lock.out" ||
+    lock_done() { grep -q '^locked' "$WORK/lock.out" || ! kill -0 "$LOCK_PID" 2>/dev/null; }
+    wait_for 120 lock_done && grep -q '^locked' "$WORK/lock.out" ||
       fail "lock_file.exe $how did not take the file: $(tr -d '\r' <"$WORK/lock.out")"
     start=$SECONDS
     run "locked-$how"
@@ -136,6 +137,11 @@ idle() {
 }
 if ! wait_for 60 idle; then echo "  the show still ran 60 s after the encoder stalled; going on"; fi
 
+case "$CASE" in
+stalled-escape) what="the first Escape" ;;
+stalled-close) what="the first close of the window" ;;
+stalled-taskkill) what="the first taskkill /PID" ;;
+esac
 owner=
 if [ "$CASE" = stalled-taskkill ]; then
   owner=$(wine "$HELPERS/window_owner.exe" "$main" 2>"$WORK/owner.err" | tr -d '\r')
@@ -144,7 +150,7 @@ fi
 act() {
   case "$CASE" in
   stalled-escape)
-    xdotool windowfocus --sync "$main" 2>/dev/null
+    timeout 10 xdotool windowfocus --sync "$main" 2>/dev/null
     xdotool key --window "$main" Escape 2>/dev/null
     ;;
   stalled-close) "$HELPERS/close_window" "$main" ;;
@@ -156,14 +162,14 @@ act() {
 start=$SECONDS
 deadline=$((SECONDS + ENDED_WITHIN))
 until ended; do
-  [ "$SECONDS" -ge "$deadline" ] && fail "still running $ENDED_WITHIN s after the first ${CASE#stalled-}"
+  [ "$SECONDS" -ge "$deadline" ] && fail "still running $ENDED_WITHIN s after $what"
   act
   wait_for 3 ended
 done
 wait "$SHOW_PID"
 status=$?
 SHOW_PID=
-echo "  ended $((SECONDS - start)) s after the first ${CASE#stalled-}, status $status"
+echo "  ended $((SECONDS - start)) s after $what, status $status"
 [ "$status" = 1 ] || fail "exit status $status, expected 1"
 said "capture failed: interrupted before the show ended" || fail "no 'interrupted before the show ended'"
 ! said "written to" || fail "success reported"
