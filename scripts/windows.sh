@@ -35,9 +35,14 @@ prefix_list=$(IFS=';'; echo "${prefixes[*]}")
 if [[ ! -f "$native/CMakeCache.txt" ]]; then
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELBIT_TESTS=OFF -DGRELBIT_BENCH=OFF
 fi
-# The tests compare the Windows programs with the Linux ones.
+# The tests compare the Windows programs with the Linux ones, and close the
+# show's window with the Linux helper the end-to-end tests use (a native
+# build with tests has it).
 native_targets=(show_data windows_art)
-if ((run_tests)); then native_targets+=(grelbit xdatool pfarc inspect3ds); fi
+if ((run_tests)); then
+  native_targets+=(grelbit xdatool pfarc inspect3ds)
+  if cmake --build "$native" --target help 2>/dev/null | grep -qw close_window; then native_targets+=(close_window); fi
+fi
 cmake --build "$native" -j"$jobs" --target "${native_targets[@]}"
 native=$(cd "$native" && pwd)
 

@@ -45,7 +45,7 @@ const char* HostFileProblem(const char* path) {
   if (handle == INVALID_HANDLE_VALUE) {
     switch (GetLastError()) {
       case ERROR_SHARING_VIOLATION:
-      case ERROR_LOCK_VIOLATION: return "is held open by another program that shares it with none";
+      case ERROR_LOCK_VIOLATION: return "is open in another program that does not share it";
       case ERROR_ACCESS_DENIED: return "cannot be read: access is denied";
       default: return "cannot be opened";
     }

@@ -7,6 +7,9 @@
  *                                     writes "muxed VIDEO-TEXT AUDIO-BYTES"
  *   reading back:  ... -i FILE ... -f null -
  *                                     succeeds when FILE is a muxed file
+ * With FAKE_FFMPEG_STALL=FILE in its environment, an encoding run stops
+ * reading its input after the first 100000 bytes, writes "stalled" into
+ * FILE and waits until it is ended: an encoder that hangs.
  * The arguments come through the wide command line, so that names outside
  * the code page arrive whole. Exits 1 on anything it cannot do. */
 #define WIN32_LEAN_AND_MEAN
@@ -50,6 +53,15 @@ int main(void) {
     static char buffer[1 << 16];
     long long total = 0;
     size_t got;
+    const wchar_t *stall = _wgetenv(L"FAKE_FFMPEG_STALL");
+    if (stall != NULL && *stall != L'\0') {
+      while (total < 100000 && (got = fread(buffer, 1, 100000 - (size_t)total, stdin)) > 0) total += (long long)got;
+      FILE *note = _wfopen(stall, L"w");
+      if (note == NULL) return 1;
+      fprintf(note, "stalled\n");
+      fclose(note);
+      for (;;) Sleep(INFINITE);
+    }
     while ((got = fread(buffer, 1, sizeof buffer, stdin)) > 0) total += (long long)got;
     fprintf(out, "frames %lld\n", total);
   } else if (inputCount == 2) {

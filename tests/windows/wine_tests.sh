@@ -260,6 +260,26 @@ for case in window damaged-data bad-mode no-sound refused-option; do
   fi
 done
 
+# --- When something around the show goes wrong -------------------------------------
+# A res.vtl that another program holds, and a capture whose encoder hangs.
+mkdir -p "$WORK/helpers/bin"
+"$HOST-gcc-posix" -O2 -Wall -o "$WORK/helpers/lock_file.exe" "$HERE/lock_file.c" -lshell32
+"$HOST-gcc-posix" -O2 -Wall -o "$WORK/helpers/window_owner.exe" "$HERE/window_owner.c" -luser32
+cp "$WORK/fake bin/ffmpeg.exe" "$WORK/helpers/bin/"
+[ -x "$NATIVE/tests/e2e/close_window" ] && cp "$NATIVE/tests/e2e/close_window" "$WORK/helpers/"
+for case in locked-data stalled-escape stalled-close stalled-taskkill; do
+  out=$(bash "$HERE/faults_wine.sh" "$DIST" "$WORK/faults-$case" "$case" "$WORK/helpers" 2>&1)
+  status=$?
+  if [ "$status" -eq 0 ]; then
+    ok "$case"
+    grep '^  ' <<<"$out"
+  elif [ "$status" -eq 77 ]; then
+    echo "$out"
+  else
+    bad "$case" "$(sed 's/^/    /' <<<"$out")"
+  fi
+done
+
 # --- The tools --------------------------------------------------------------------
 if [ -f "$HERE/tools_wine.sh" ]; then
   mkdir -p "$WORK/tools"
