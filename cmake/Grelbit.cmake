@@ -50,8 +50,12 @@ endfunction()
 function(grelbit_test_environment out)
   set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
   if(GRELBIT_SANITIZE)
+    # LP_NUM_THREADS=0: the software renderer draws on the calling thread.
+    # Otherwise its dozen rasterizer threads end at exit, just before the leak
+    # check, and LeakSanitizer's tracer can crash on a thread that is still
+    # going away ("Tracer caught signal 11"): seen on a loaded two-core machine.
     list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:keep_modules>"
-                            "ASAN_SYMBOLIZER_PATH=${GRELBIT_SYMBOLIZER}")
+                            "ASAN_SYMBOLIZER_PATH=${GRELBIT_SYMBOLIZER}" "LP_NUM_THREADS=0")
   endif()
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()
