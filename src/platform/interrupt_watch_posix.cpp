@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,13 @@ std::atomic<void (*)(int)> wakeFunction{nullptr};
 
 // Every signal whose default action ends the process and that people or the
 // system send to ask a program to end: a closed terminal or SSH session
-// (SIGHUP), Ctrl+\ (SIGQUIT), and the user signals, which would otherwise
-// end the show without its clean-up and leave a capture's files behind.
+// (SIGHUP), Ctrl+\ (SIGQUIT), the user signals and an alarm (a `timeout
+// -s ALRM`), which would otherwise end the show without its clean-up and
+// leave a capture's files behind.
 sigset_t InterruptSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) sigaddset(&set, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) sigaddset(&set, signal);
   return set;
 }
 
@@ -78,6 +80,9 @@ void StartInterruptWatch(void (*wake)(int signal)) {
   wakeFunction.store(wake);
   const sigset_t set = InterruptSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // A file grown past the user's size limit (ulimit -f) is a failed write
+  // the capture reports, not the end of the process.
+  signal(SIGXFSZ, SIG_IGN);
   static std::atomic<bool> started{false};
   if (started.exchange(true)) return;
   // Lives as long as the process: it only ever waits for a signal.

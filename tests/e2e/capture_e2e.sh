@@ -199,9 +199,10 @@ from-anywhere)
   ;;
 signals)
   # Every signal that asks a program to end (a closed terminal's SIGHUP,
-  # Ctrl+\'s SIGQUIT, the user signals) ends a capture as SIGTERM does: a
-  # failure with the signal's status, and nothing left that looks finished.
-  for sig in HUP QUIT USR1 USR2 INT TERM; do
+  # Ctrl+\'s SIGQUIT, the user signals, an alarm) ends a capture as SIGTERM
+  # does: a failure with the signal's status, and nothing left that looks
+  # finished.
+  for sig in HUP QUIT USR1 USR2 ALRM INT TERM; do
     (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/out/cut.mp4" \
        -fps 1000 2>"$WORK/stderr-$sig") &
     pid=$!

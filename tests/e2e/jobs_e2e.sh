@@ -14,9 +14,10 @@
 #              parts' samples laid end to end, decodes to the very samples of
 #              one process's
 #   farm       the same through scripts/render_farm.sh on local job slots
-#   fail       a part killed part-way, and Ctrl+C (SIGINT) to the whole
-#              capture: every process ends, status not 0, no video and no
-#              parts left behind
+#   fail       a part killed part-way, Ctrl+C (SIGINT) to the whole
+#              capture, and each signal that asks a program to end sent to
+#              the capture alone: every process ends, status not 0 (128 + the
+#              signal), no video and no parts left behind
 # Every run uses SDL's offscreen driver (no X server).
 set -u
 CASE=$1 GRELBIT=$2 SHOW_DIR=$3 SOURCE_DIR=$4
@@ -120,8 +121,9 @@ farm)
   ;;
 fail)
   # The show's own data: long enough to be stopped part-way.
-  # stop HOW: a capture in 3 jobs stopped by HOW (a part killed, or SIGINT
-  # to the capture and its parts, as Ctrl+C in a terminal sends it).
+  # stop HOW: a capture in 3 jobs stopped by HOW (a part killed; SIGINT
+  # to the capture and its parts, as Ctrl+C in a terminal sends it; or
+  # signal-SIG, that signal to the capture alone).
   stop() {
     local how=$1
     rm -rf "$WORK/out"
@@ -138,6 +140,7 @@ fail)
     case $how in
       kill) kill -KILL "${parts##* }" ;;
       interrupt) kill -INT -- "-$show" ;;
+      signal-*) kill -"${how#signal-}" "$show" ;;
     esac
     for _ in $(seq 600); do
       kill -0 "$show" 2>/dev/null || break
@@ -147,6 +150,9 @@ fail)
     wait "$show"
     local status=$?
     [ "$status" != 0 ] || fail "$how: status 0"
+    case $how in
+      signal-*) [ "$status" = $((128 + $(kill -l "${how#signal-}"))) ] || fail "$how: status $status" ;;
+    esac
     for part in $parts; do
       kill -0 "$part" 2>/dev/null && fail "$how: part $part still runs"
     done
@@ -156,6 +162,7 @@ fail)
   }
   stop kill
   stop interrupt
+  for sig in HUP QUIT USR1 USR2 ALRM TERM; do stop "signal-$sig"; done
   ;;
 *)
   fail "unknown case"
