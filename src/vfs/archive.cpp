@@ -71,14 +71,22 @@ void (*problemReporter)(const char* text) = nullptr;
 std::vector<std::string> reportedProblems;
 
 // Once per archive file and reason: a damaged archive is looked in for every
-// file, and one line says what is wrong with it.
-void ReportProblem(const char* path, const char* why) {
-  if (problemReporter == nullptr || why == nullptr) return;
-  std::string text = "the data archive '" + HostDisplayForm(path) + "' " + why + ": no file is read from it";
-  for (const std::string& seen : reportedProblems) {
-    if (seen == text) return;
+// file, and one line says what is wrong with it and what that means. The
+// file is known by its full name (`fullName`, either separator), so that the
+// same file reached twice ("res" in the current folder, which is also the
+// program's) is one line.
+void ReportProblem(const char* path, const char* fullName, const std::string& why,
+                   const char* consequence = "no file is read from it") {
+  if (problemReporter == nullptr || why.empty()) return;
+  std::string key = std::string(fullName) + '\n' + why;
+  for (char& c : key) {
+    if (c == '\\') c = '/';
   }
-  reportedProblems.push_back(text);
+  for (const std::string& seen : reportedProblems) {
+    if (seen == key) return;
+  }
+  reportedProblems.push_back(key);
+  const std::string text = "the data archive '" + HostDisplayForm(path) + "' " + why + ": " + consequence;
   problemReporter(text.c_str());
 }
 
@@ -102,7 +110,7 @@ XF_Archive* MountRoot(const char* workName) {
 
   HostFile host = OpenHostFile(workName, XF_MaxPath - 1);
   if (host.descriptor < 0) {
-    if (const char* why = HostFileProblem(workName)) ReportProblem(workName, why);
+    if (const char* why = HostFileProblem(workName)) ReportProblem(workName, fullName, why);
     return nullptr;
   }
   XF_Archive* record = &records[recordsUsed];
@@ -110,8 +118,23 @@ XF_Archive* MountRoot(const char* workName) {
   const char* why = nullptr;
   if (!ReadArchive(host.descriptor, 0, host.size, record, &why)) {
     CloseHostFile(host.descriptor);
-    ReportProblem(workName, why);
+    ReportProblem(workName, fullName, why);
     return nullptr;
+  }
+
+  // A file cut short after its directory (an interrupted copy or download)
+  // still serves the entries it holds whole; the others are not found, and
+  // one line says why.
+  std::uint32_t outside = 0;
+  for (std::uint32_t i = 0; i < record->entryCount; ++i) {
+    if (!XDA_EntryFits(record->directory[i], record->size)) ++outside;
+  }
+  if (outside != 0) {
+    ReportProblem(workName, fullName,
+                  "is cut short or damaged: " + std::to_string(outside) + " of its " +
+                      std::to_string(record->entryCount) + (outside == 1 ? " entries lies" : " entries lie") +
+                      " beyond its " + std::to_string(record->size) + " bytes",
+                  outside == 1 ? "that one is not found" : "those are not found");
   }
 
   std::memcpy(record->name, fullName, std::size_t(length) + 1);

@@ -481,15 +481,16 @@ damaged-archive)
     (cd "$WORK/here" && eval "$make")
     (cd "$WORK/here" && exec env -u DISPLAY SDL_AUDIODRIVER=dummy "$GRELBIT" -frames 0.5 -capture "$WORK/shots/" \
        2>"$WORK/stderr") || fail "the show did not run beside a res.vtl that $expect"
-    grep -qx "grelbit: the data archive 'res.vtl' $expect: no file is read from it" "$WORK/stderr" ||
+    grep -qx "grelbit: the data archive 'res.vtl' $expect" "$WORK/stderr" ||
       fail "no line saying that res.vtl $expect"
     [ "$(grep -c "data archive" "$WORK/stderr")" = 1 ] || fail "not one line for res.vtl that $expect"
   done <<CASES
-: >res.vtl|is empty
-printf abc >res.vtl|is shorter than an archive's 32-byte header
-printf 'DAMAGED!%.0s' \$(seq 100) >res.vtl|is no archive (wrong magic or version)
-head -c 100 "$(dirname "$GRELBIT")/res.vtl" >res.vtl|is cut short: its directory lies beyond its end
-mkdir res.vtl|is a folder, not a file
+: >res.vtl|is empty: no file is read from it
+printf abc >res.vtl|is shorter than an archive's 32-byte header: no file is read from it
+printf 'DAMAGED!%.0s' \$(seq 100) >res.vtl|is no archive (wrong magic or version): no file is read from it
+head -c 100 "$(dirname "$GRELBIT")/res.vtl" >res.vtl|is cut short: its directory lies beyond its end: no file is read from it
+head -c 1900000 "$(dirname "$GRELBIT")/res.vtl" >res.vtl|is cut short or damaged: [1-9][0-9]* of its [0-9]* entries lies* beyond its 1900000 bytes: th.* not found
+mkdir res.vtl|is a folder, not a file: no file is read from it
 CASES
   ;;
 *) fail "unknown case" ;;

@@ -1,4 +1,6 @@
 // Files served from archives, nested archives, and archives that lie.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,6 +51,26 @@ TEST_F(ArchiveTest, ExplicitExtensionsAndEmptyArchives) {
   EXPECT_STREQ(name, "res.vtl");
   ASSERT_TRUE(XF_AddDefaultExt(name, "vtl"));
   EXPECT_STREQ(name, "res.vtl");
+}
+
+TEST_F(ArchiveTest, AnArchiveCutShortServesWhatItHoldsWholeAndSaysSoOnce) {
+  // An interrupted copy: the last entry's data is cut off, the directory and
+  // the first entry are whole.
+  WriteArchive("res.vtl", {FileNode("first.txt", "whole"), FileNode("last.bin", std::string(4000, 'x'))});
+  const std::string path = directory_ + "/res.vtl";
+  ASSERT_EQ(truncate(path.c_str(), 3000), 0);
+  static std::vector<std::string> lines;
+  lines.clear();
+  XF_SetProblemReporter([](const char* text) { lines.push_back(text); });
+  // The same file reached twice: as "res" in the current folder and by its
+  // full name.
+  ASSERT_TRUE(XF_SetSearchPath(("res;" + directory_ + "/res").c_str()));
+  EXPECT_EQ(ReadThroughVfs("first.txt"), "whole");
+  EXPECT_EQ(ReadThroughVfs("last.bin"), "<missing>");
+  XF_SetProblemReporter(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "the data archive 'res.vtl' is cut short or damaged: 1 of its 2 entries lies beyond its 3000 "
+                      "bytes: that one is not found");
 }
 
 TEST_F(ArchiveTest, TheRecordTableHolds256Archives) {
