@@ -134,7 +134,7 @@ void Engine::StartSequence() {
 
   result = music->Load(MusicFileName);
   if (result == RESULT_FILE_NOT_FOUND) {
-    char where[600];
+    char where[XF_SearchPathBytes + 512];  // every folder of the search path, and the words around them
     XF_DescribeSearch(MusicFileName, where, sizeof where);
     WriteStderrLine("no music: %s", where);
   }

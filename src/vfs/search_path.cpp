@@ -102,21 +102,35 @@ const char* XF_SearchPathEntry(int index) {
 
 void XF_DescribeSearch(const char* name, char* text, int size) {
   if (text == nullptr || size < 1) return;
-  int used = std::snprintf(text, static_cast<std::size_t>(size), "'%s' was looked for in:", name ? name : "");
+  if (name == nullptr) name = "";
+  std::string description;
   if (!searchPathUsable) {
-    std::snprintf(text, static_cast<std::size_t>(size), "'%s' was not looked for: the search path did not fit",
-                  name ? name : "");
-    return;
+    description = std::string("'") + name + "' was not looked for: the search path did not fit";
+  } else {
+    description = std::string("'") + name + "' was looked for in:";
+    for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
+      description += i == 0 ? " " : ", ";
+      if (entry[0] == '\0') {
+        description += "the current folder";
+        continue;
+      }
+      description += HostDisplayForm(entry);
+      // A folder deep enough that the name no longer fits after it is
+      // passed over, never cut short: say so where it happens.
+      if (XF_PathLength(entry) + 1 + XF_PathLength(name) >= XF_MaxPath) {
+        description += " (too deep: the path would pass " + std::to_string(XF_MaxPath - 1) + " characters)";
+      }
+    }
+    description += " (each as a folder and as an archive)";
   }
-  for (int i = 0; const char* entry = XF_SearchPathEntry(i); ++i) {
-    if (used < 0 || used >= size) return;
-    const std::string shown = entry[0] == '\0' ? "the current folder" : HostDisplayForm(entry);
-    used += std::snprintf(text + used, static_cast<std::size_t>(size - used), "%s %s", i == 0 ? "" : ",",
-                          shown.c_str());
+  // Cut short to fit, at the start of a character: never half of one.
+  std::size_t length = description.size();
+  if (length >= static_cast<std::size_t>(size)) {
+    length = static_cast<std::size_t>(size) - 1;
+    while (length > 0 && (static_cast<unsigned char>(description[length]) & 0xC0) == 0x80) --length;
   }
-  if (used >= 0 && used < size) {
-    std::snprintf(text + used, static_cast<std::size_t>(size - used), " (each as a folder and as an archive)");
-  }
+  std::memcpy(text, description.data(), length);
+  text[length] = '\0';
 }
 
 bool XF_AnySearchPlaceExists() {

@@ -67,7 +67,9 @@ const char* XF_SearchPathEntry(int index);
 
 // Writes where XF_Open looks for `name`, for a "not found" message:
 // "'name' was looked for in: res, /opt/show/res (each as a folder and as an
-// archive)". Cut short to fit `size` bytes (at least 1).
+// archive)", with "(too deep: ...)" after a folder where the name's path
+// would be too long. Cut short to fit `size` bytes (at least 1), never in the
+// middle of a character.
 void XF_DescribeSearch(const char* name, char* text, int size);
 
 // Whether any place of the search path is there: a folder of the entry's

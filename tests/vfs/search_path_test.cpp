@@ -183,6 +183,29 @@ TEST_F(SearchPathTest, SaysWhetherAnyPlaceOfTheSearchPathIsThere) {
   }
 }
 
+TEST_F(SearchPathTest, DescribesWhereANameWasLookedFor) {
+  char text[4096];
+  ASSERT_TRUE(XF_SetSearchPath(";res;/opt/show/res"));
+  XF_DescribeSearch("a.png", text, sizeof text);
+  EXPECT_STREQ(text, "'a.png' was looked for in: the current folder, res, /opt/show/res (each as a folder and as "
+                     "an archive)");
+
+  // A folder too deep for the name is named as such, not left out.
+  const std::string deep = "/" + std::string(250, 'd');
+  ASSERT_TRUE(XF_SetSearchPath(("res;" + deep).c_str()));
+  XF_DescribeSearch("filter.pfarc", text, sizeof text);
+  EXPECT_NE(std::string(text).find(deep + " (too deep: the path would pass 259 characters)"), std::string::npos)
+      << text;
+  EXPECT_EQ(std::string(text).find("res (too deep"), std::string::npos) << text;
+
+  // Cut short at a character's start: "'" and three of the 3-byte characters
+  // fit in 11 bytes with the terminator, never a part of the fourth.
+  std::string cjk;
+  for (int i = 0; i < 10; ++i) cjk += "\xE6\x95\xB0";
+  XF_DescribeSearch(cjk.c_str(), text, 12);
+  EXPECT_EQ(std::string(text), "'" + cjk.substr(0, 9));
+}
+
 TEST_F(SearchPathTest, PlainFileNamesAreMatchedIgnoringLetterCase) {
   WriteFile("res/circle.png", "lower");
   WriteFile("Data/Exact.PNG", "exact");
