@@ -4,13 +4,43 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/system.h"
 
 namespace {
+
+// The sinks whose output is not finished yet. The process can also end by
+// an exit() that never comes back through the capture (the window system's
+// library ends the program so when its display goes away): their work is
+// removed then too, so that nothing unfinished is left behind.
+std::mutex unfinishedMutex;
+std::vector<CaptureSink*> unfinished;
+
+void AbortUnfinished() {
+  std::vector<CaptureSink*> sinks;
+  {
+    std::lock_guard<std::mutex> lock(unfinishedMutex);
+    sinks.swap(unfinished);
+  }
+  for (CaptureSink* sink : sinks) sink->Abort();
+}
+
+void WatchUnfinished(CaptureSink* sink) {
+  static const bool registered = std::atexit(AbortUnfinished) == 0;
+  static_cast<void>(registered);
+  std::lock_guard<std::mutex> lock(unfinishedMutex);
+  unfinished.push_back(sink);
+}
+
+void ForgetUnfinished(CaptureSink* sink) {
+  std::lock_guard<std::mutex> lock(unfinishedMutex);
+  unfinished.erase(std::remove(unfinished.begin(), unfinished.end(), sink), unfinished.end());
+}
 
 void PutLE(std::uint8_t* at, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -77,6 +107,7 @@ class FfmpegSink : public CaptureSink {
       *error = Reason("cannot write", file_);
       return false;
     }
+    WatchUnfinished(this);
     video_ = work_ + "/video" + ext_;
     audio_ = work_ + "/audio.wav";
     muxed_ = work_ + "/muxed" + ext_;
@@ -181,6 +212,7 @@ class FfmpegSink : public CaptureSink {
       return false;
     }
     done_ = true;
+    ForgetUnfinished(this);
     host::RemoveTree(work_);
     return true;
   }
@@ -188,6 +220,7 @@ class FfmpegSink : public CaptureSink {
   void Interrupt() override { encoder_.Kill(); }
 
   void Abort() override {
+    ForgetUnfinished(this);
     encoder_.Kill();
     encoder_.Wait();
     if (!done_) {
@@ -261,18 +294,37 @@ class FfmpegSink : public CaptureSink {
   bool done_ = false;
 };
 
+// PNG frames, and a WAV built in a folder of our own beside them
+// ("audio.wav.part-XXXXXX") that becomes audio.wav only when the capture
+// ends well: a capture that fails or is cut short leaves an earlier
+// audio.wav as it was. Each frame is written under a new name and then
+// renamed, so a frame already there is replaced only by a whole one.
 class PngWavSink : public CaptureSink {
  public:
   PngWavSink(std::string folder, std::uint32_t rate) : folder_(std::move(folder)), rate_(rate) {}
-  ~PngWavSink() override { wav_.Close(); }
+  ~PngWavSink() override { Abort(); }
 
   bool Open(std::string* error) override {
     if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
       *error = Reason("cannot make the folder", folder_);
       return false;
     }
-    if (!wav_.Open(folder_ + "/audio.wav", rate_, 2)) {
-      *error = "cannot write '" + host::DisplayPath(folder_ + "/audio.wav") + "': " + wav_.Reason();
+    const std::string audio = folder_ + "/audio.wav";
+    const host::PathKind kind = host::KindOfPath(audio);
+    if (kind == host::PathKind::Directory || kind == host::PathKind::Other) {
+      // Opening it as a file (no regular file is there to empty) says why.
+      std::string why = "it is not a regular file";
+      if (std::FILE* file = host::CreateRegularFile(audio, &why)) std::fclose(file);
+      *error = "cannot write '" + host::DisplayPath(audio) + "': " + why;
+      return false;
+    }
+    if (!host::MakeUniqueDirectory(audio + ".part-", &work_)) {
+      *error = Reason("cannot write", audio);
+      return false;
+    }
+    WatchUnfinished(this);
+    if (!wav_.Open(work_ + "/audio.wav", rate_, 2)) {
+      *error = "cannot write '" + host::DisplayPath(audio) + "': " + wav_.Reason();
       return false;
     }
     return true;
@@ -300,22 +352,32 @@ class PngWavSink : public CaptureSink {
   }
 
   bool Finish(std::string* error) override {
-    if (!wav_.Close()) {
+    if (!wav_.Close() || !host::Rename(work_ + "/audio.wav", folder_ + "/audio.wav")) {
       *error = Reason("cannot write", folder_ + "/audio.wav");
+      Abort();
       return false;
     }
+    ForgetUnfinished(this);
+    host::RemoveTree(work_);
+    work_.clear();
     return true;
   }
 
   // The frames stay: a folder of PNG files is no finished-looking video, and
   // they show how far the capture came.
-  void Abort() override { wav_.Close(); }
+  void Abort() override {
+    ForgetUnfinished(this);
+    wav_.Close();
+    if (!work_.empty()) host::RemoveTree(work_);
+    work_.clear();
+  }
 
   std::string Where() const override { return host::DisplayPath(folder_ + "/") + " (frame_NNNNNN.png, audio.wav)"; }
 
  private:
   std::string folder_;
   std::uint32_t rate_;
+  std::string work_;  // the WAV's own folder until the capture ends well
   WavWriter wav_;
 };
 
@@ -402,21 +464,25 @@ bool WritePngFrame(const std::string& path, const std::uint8_t* bottomUpRgb, int
   image.format = PNG_FORMAT_RGB;
   // A negative stride hands libpng the rows bottom-up, as GL read them.
   png_int_32 stride = -static_cast<png_int_32>(width * 3);
+  // Compressed in memory, then written as one file that replaces whatever
+  // regular file was there only once it is whole.
+  png_alloc_size_t size = 0;
+  std::vector<std::uint8_t> encoded;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, bottomUpRgb, stride, nullptr) != 0) {
+    encoded.resize(size);
+    if (png_image_write_to_memory(&image, encoded.data(), &size, 0, bottomUpRgb, stride, nullptr) == 0) size = 0;
+  }
+  png_image_free(&image);
+  if (size == 0) {
+    if (reason != nullptr) *reason = "the picture could not be compressed";
+    return false;
+  }
   std::string why;
-  std::FILE* file = host::CreateRegularFile(path, &why);
-  if (file == nullptr) {
+  if (!host::WriteFileAtomically(path, encoded.data(), size, &why)) {
     if (reason != nullptr) *reason = why;
     return false;
   }
-  errno = 0;
-  int ok = png_image_write_to_stdio(&image, file, 0, bottomUpRgb, stride, nullptr);
-  png_image_free(&image);
-  if (std::fclose(file) != 0) ok = 0;
-  if (ok == 0) {
-    if (reason != nullptr) *reason = errno != 0 ? std::strerror(errno) : "the picture could not be written";
-    host::RemoveFile(path);
-  }
-  return ok != 0;
+  return true;
 }
 
 std::unique_ptr<CaptureSink> MakeFfmpegSink(const std::string& ffmpeg, const std::string& file, int width,

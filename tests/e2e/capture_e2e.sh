@@ -244,6 +244,28 @@ keep-files)
     awk -v d="$d" 'BEGIN { exit !(d > 4.33 && d < 4.47) }' || fail "$video lasts $d s"
   done
   [ "$(ls "$WORK/out" | wc -l)" = 7 ] || fail "other files left: $(ls "$WORK/out")"
+  # A folder of frames: an interrupted capture leaves the user's audio.wav
+  # and the frames it did not reach as they were; a link at a frame's name
+  # is replaced by the frame, its target left alone.
+  mkdir -p "$WORK/frames"
+  echo "the user's sound" >"$WORK/frames/audio.wav"
+  echo "the user's frame" >"$WORK/frames/frame_004000.png"
+  ln -s "$WORK/victim.txt" "$WORK/frames/frame_000003.png"
+  (cd "$WORK/run" && exec env -u DISPLAY "$GRELBIT" -rootpath "$WORK/music" -capture "$WORK/frames/" \
+     -fps 1000 2>"$WORK/stderr4") &
+  pid=$!
+  for _ in $(seq 600); do [ -f "$WORK/frames/frame_000010.png" ] && break; sleep 0.05; done
+  kill -TERM $pid
+  wait $pid
+  [ "$(cat "$WORK/frames/audio.wav")" = "the user's sound" ] || fail "an interrupted capture replaced audio.wav"
+  [ "$(cat "$WORK/frames/frame_004000.png")" = "the user's frame" ] || fail "a frame not reached was touched"
+  [ "$(cat "$WORK/victim.txt")" = victim ] || fail "a frame was written through a link"
+  [ -f "$WORK/frames/frame_000003.png" ] && [ ! -L "$WORK/frames/frame_000003.png" ] || fail "the link is not a frame"
+  [ -z "$(ls "$WORK/frames" | grep -v '^frame_[0-9]*\.png$\|^audio\.wav$')" ] || fail "left in frames/: $(ls "$WORK/frames")"
+  # Finished, the new sound replaces the old.
+  capture stderr5 -capture "$WORK/frames/" || fail "a capture into a folder with the user's files failed"
+  [ "$(head -c 4 "$WORK/frames/audio.wav")" = RIFF ] || fail "the finished capture's audio.wav is not its sound"
+  [ -z "$(ls "$WORK/frames" | grep -v '^frame_[0-9]*\.png$\|^audio\.wav$')" ] || fail "left in frames/: $(ls "$WORK/frames")"
   ;;
 special-files)
   # A pipe or a device at an output path is refused at once, with its
@@ -470,6 +492,36 @@ long-loops)
   status=$?
   [ "$status" = 143 ] || fail "exit status $status after SIGTERM in the catch-up"
   grep -q "interrupted" "$WORK/stderr2" || fail "no interruption reported"
+  ;;
+display-lost)
+  # The X server goes away during a capture in a window: the window system's
+  # library ends the program there and then, and nothing unfinished may be
+  # left (no work folder with a playable video without sound in it).
+  command -v Xvfb >/dev/null && command -v ffmpeg >/dev/null ||
+    { echo "SKIP (display-lost): Xvfb or ffmpeg is not installed (bash scripts/deps.sh --test)"; exit 77; }
+  "$MAKE_MUSIC" "$WORK/music/filter.pfarc" 80 100 || fail "cannot make the test music"
+  for display in $(seq 150 199); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
+  done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+  server=$!
+  trap 'kill -KILL $server 2>/dev/null; rm -rf "$WORK"' EXIT
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  (cd "$WORK/run" && exec env DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$GRELBIT" -rootpath "$WORK/music" \
+     -capture "$WORK/out/lost.mp4" 2>"$WORK/stderr") &
+  pid=$!
+  for _ in $(seq 600); do grep -q "capture: frame" "$WORK/stderr" 2>/dev/null && break; sleep 0.05; done
+  grep -q "capture: frame" "$WORK/stderr" || { cat "$WORK/stderr"; fail "the capture did not start"; }
+  kill -KILL $server
+  for _ in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { kill -KILL $pid; fail "the capture still ran 30 s after its display went away"; }
+  wait $pid
+  status=$?
+  [ "$status" != 0 ] || fail "status 0 without a display"
+  ! grep -q "written to" "$WORK/stderr" || fail "success reported without a display"
+  [ -z "$(ls -A "$WORK/out")" ] || fail "left behind: $(ls -A "$WORK/out") $(ls "$WORK/out"/* 2>/dev/null)"
+  pgrep -f "$WORK/out" >/dev/null && fail "an encoder still runs"
+  echo "status $status, nothing left"
   ;;
 damaged-archive)
   # A res.vtl in the current folder that cannot be used is named with its
