@@ -19,13 +19,14 @@ char programRes[XF_PathBytes] = "";    // "<program folder>/res", or empty
 char installedRes[XF_PathBytes] = "";  // "<program folder>/../share/grelbit/res", or empty
 
 // "<folder>/<tail>" into `out` in host folder form, or empty when it would
-// leave no room for "\<name>" in a candidate path: a folder too deep to use
-// is left out, never cut short.
+// leave no room for its archive's ".vtl" or for "\<name>" of a short name in
+// a candidate path: a folder too deep to use is left out, never cut short.
 void ProgramFolderEntry(const char* folder, const char* tail, char* out) {
+  constexpr int kRoom = 5;  // ".vtl" and the terminator, or '\' and a 3-character name
   const std::size_t length = std::strlen(folder);
   const char* separator = folder[length - 1] == '/' || folder[length - 1] == '\\' ? "" : "/";
   const int written = std::snprintf(out, XF_PathBytes, "%s%s%s", folder, separator, tail);
-  if (written < 0 || written + 2 >= XF_PathBytes || XF_PathLength(out) + 2 >= XF_MaxPath) {
+  if (written < 0 || written + kRoom >= XF_PathBytes || XF_PathLength(out) + kRoom >= XF_MaxPath) {
     out[0] = '\0';
     return;
   }

@@ -287,7 +287,9 @@ TEST_F(SearchPathTest, TheProgramsDataFoldersKeepTheRulesOfTheSearchPath) {
     std::size_t folderLength;
     int entries;  // "res" included
   };
-  const Case cases[] = {{XF_MaxPath - 30, 3}, {XF_MaxPath - 10, 2}, {XF_MaxPath, 1}};
+  // "<folder>/res" must leave room for its archive's ".vtl": 250 characters
+  // of folder are the most.
+  const Case cases[] = {{XF_MaxPath - 30, 3}, {XF_MaxPath - 10, 2}, {XF_MaxPath - 9, 1}, {XF_MaxPath, 1}};
   for (const Case& c : cases) {
     // False when its own "res" is left out, so that the show can say so.
     EXPECT_EQ(XF_SetProgramFolder(("/" + std::string(c.folderLength - 1, 'p')).c_str()), c.entries > 1);
