@@ -59,6 +59,10 @@ class CaptureSession : public FrameObserver {
                              settings_.fpsDenominator, error)) {
         return false;
       }
+      if (host::KindOfPath(folder_) == host::PathKind::Other) {  // NUL on Windows, /dev/null
+        *error = "cannot write frames into '" + host::DisplayPath(folder_) + "': it is a device, pipe or socket, not a folder";
+        return false;
+      }
       if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
         *error = "cannot make the folder '" + host::DisplayPath(folder_) + "': " + std::strerror(errno);
         return false;

@@ -305,6 +305,10 @@ class PngWavSink : public CaptureSink {
   ~PngWavSink() override { Abort(); }
 
   bool Open(std::string* error) override {
+    if (host::KindOfPath(folder_) == host::PathKind::Other) {  // NUL on Windows, /dev/null
+      *error = "cannot write frames into '" + host::DisplayPath(folder_) + "': it is a device, pipe or socket, not a folder";
+      return false;
+    }
     if (!host::IsDirectory(folder_) && !host::MakeDirectory(folder_)) {
       *error = Reason("cannot make the folder", folder_);
       return false;

@@ -130,8 +130,10 @@ void RestoreDisplayMode(WindowHandle window);
 // covers the screen and SetWindowMode keeps that size. 0, or -1 when the
 // window could not be made fullscreen. RestoreDisplayMode undoes it.
 int EnterDesktopFullscreen(WindowHandle window);
-// The size of the first screen's usable area (without panels and task
-// bars), after Init; false when it cannot be told (no screen, offscreen).
+// The largest picture a window may show on the first screen: its usable
+// area (without panels and task bars) less the window's frame where that is
+// known beforehand, after Init; false when it cannot be told (no screen,
+// offscreen).
 bool ScreenArea(int* width, int* height);
 
 // --- GL context ------------------------------------------------------------

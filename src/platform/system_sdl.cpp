@@ -192,6 +192,18 @@ using GetStringFunction = const unsigned char* (*)(unsigned int);
 // ours, saying where they come from, instead of in SDL's own form.
 void WriteSdlLogLine(void*, int, SDL_LogPriority, const char* message) { WriteStderrLine("SDL: %s", message); }
 
+// A window sits in the top left corner of the screen's usable area (below a
+// task bar at the top), with its frame: placed by its client area's corner
+// at (0, 0), the frame the window system draws around it would stand above
+// and left of the screen, its title bar out of reach.
+void PlaceInTopLeftCorner(SDL_Window* sdl) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{};
+  if (!detail::WindowFrame(sdl, &top, &left, &bottom, &right)) top = left = 0;
+  SDL_SetWindowPosition(sdl, usable.x + left, usable.y + top);
+}
+
 }  // namespace
 
 namespace detail {
@@ -297,13 +309,7 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
     WriteStderrLine("window creation failed: %s", SDL_GetError());
     return nullptr;
   }
-  // Made at (0, 0), the client area's corner: a frame the window system
-  // draws around it would stand above and left of the screen, its title bar
-  // out of reach. The window moves in by its frame's size.
-  int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0)) {
-    SDL_SetWindowPosition(sdl, left, top);
-  }
+  PlaceInTopLeftCorner(sdl);
   b.main = Window{};
   b.main.sdl = sdl;
   b.main.id = SDL_GetWindowID(sdl);
@@ -324,7 +330,7 @@ void SetWindowMode(WindowHandle window, bool fullscreen, int clientWidth, int cl
   SDL_SetWindowBordered(window->sdl, fullscreen ? SDL_FALSE : SDL_TRUE);
   if (!window->fullscreen && !window->desktop) {
     SDL_SetWindowSize(window->sdl, clientWidth, clientHeight);
-    SDL_SetWindowPosition(window->sdl, 0, 0);
+    PlaceInTopLeftCorner(window->sdl);
   }
   int width = 0;
   int height = 0;
@@ -384,6 +390,12 @@ bool ScreenArea(int* width, int* height) {
   SDL_Rect area{};
   if (SDL_GetNumVideoDisplays() < 1 || SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) {
     return false;
+  }
+  // What is left for the picture once the window's frame is there too.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (detail::WindowFrame(nullptr, &top, &left, &bottom, &right)) {
+    area.w -= left + right;
+    area.h -= top + bottom;
   }
   *width = area.w;
   *height = area.h;

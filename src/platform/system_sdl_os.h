@@ -29,6 +29,12 @@ Uint32 WindowFlags(bool headless);
 // True when the window already covers the whole screen the show may use (a
 // page's canvas): desktop fullscreen then changes nothing.
 bool WindowIsScreen();
+// The frame the window system draws around a window's client area, in
+// pixels on each side. On Windows it is read from the window itself, or,
+// before there is one (null), worked out for the style the show's window
+// gets; elsewhere it is what SDL knows (often nothing before a window
+// manager has framed the window). False when it is not known.
+bool WindowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right);
 // Whether the keyboard focus makes the window active (MsgActivate). A page
 // stays active while it is shown, focused or not.
 bool FocusActivates();

@@ -45,6 +45,10 @@ const char* HeadlessVideoDriver() {
 
 int ShowSystemReportDialog(DialogKind, const char*, SDL_Window*) { return -1; }
 
+bool WindowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
+  return window != nullptr && SDL_GetWindowBordersSize(window, top, left, bottom, right) == 0;
+}
+
 bool WindowIconFromExecutable() { return false; }
 
 Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }

@@ -45,6 +45,12 @@ int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window*) {
   return shown;
 }
 
+// The canvas has no frame.
+bool WindowFrame(SDL_Window*, int* top, int* left, int* bottom, int* right) {
+  *top = *left = *bottom = *right = 0;
+  return true;
+}
+
 bool WindowIconFromExecutable() { return true; }  // a page has no window icon
 
 // Shown in the page: the canvas follows the page's size at its device pixels.

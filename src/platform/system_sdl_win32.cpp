@@ -53,6 +53,33 @@ int ShowSystemReportDialog(DialogKind kind, const char* text, SDL_Window* owner)
   return shown ? 1 : -1;
 }
 
+bool WindowFrame(SDL_Window* window, int* top, int* left, int* bottom, int* right) {
+  if (window == nullptr) {
+    // The style SDL gives a window that is not resizable.
+    RECT outer{0, 0, 100, 100};
+    if (!AdjustWindowRectEx(&outer, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0)) return false;
+    *top = -outer.top;
+    *left = -outer.left;
+    *bottom = outer.bottom - 100;
+    *right = outer.right - 100;
+    return true;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WINDOWS) return false;
+  HWND handle = info.info.win.window;
+  RECT outer, client;
+  POINT corner{0, 0};
+  if (!GetWindowRect(handle, &outer) || !GetClientRect(handle, &client) || !ClientToScreen(handle, &corner)) {
+    return false;
+  }
+  *top = corner.y - outer.top;
+  *left = corner.x - outer.left;
+  *bottom = outer.bottom - (corner.y + client.bottom);
+  *right = outer.right - (corner.x + client.right);
+  return true;
+}
+
 bool WindowIconFromExecutable() { return HasIconResource(); }
 
 Uint32 WindowFlags(bool) { return SDL_WINDOW_ALLOW_HIGHDPI; }

@@ -44,9 +44,10 @@ struct SceneDamage {
 
 // The words for a load's result in a message: SceneResultMeaning(result),
 // except for 3 with a known place, "damaged at offset 1234, in chunk 0x4110
-// of the world pass" ("damaged at offset 28 of the world pass" when the
-// place holds no chunk header). Always whole: the text never needs more
-// than its array.
+// of the world pass" ("damaged at offset 40 of the world pass" when the
+// place holds no chunk header; "too short for a scene" for a file that ends
+// before its version byte). Always whole: the text never needs more than its
+// array.
 struct SceneResultText {
   char text[96];
 };

@@ -119,6 +119,8 @@ SceneResultText DescribeLoadResult(SceneResult result, const SceneDamage& damage
   int length;
   if (result != SceneReadFailed || !damage.known) {
     length = std::snprintf(words.text, sizeof words.text, "%s", SceneResultMeaning(result));
+  } else if (damage.chunkId == 0 && damage.offset == 28) {
+    length = std::snprintf(words.text, sizeof words.text, "damaged: too short for a scene (it ends before offset 28)");
   } else if (damage.chunkId == 0) {
     length = std::snprintf(words.text, sizeof words.text, "damaged at offset %ld of the %s pass",
                            static_cast<long>(damage.offset), pass);

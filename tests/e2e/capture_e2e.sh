@@ -285,6 +285,8 @@ special-files)
 -capture $WORK/dev.mp4|device, pipe or socket
 -capture $WORK/o/|audio.wav': is a named pipe
 -capture $WORK/p -frames 0.5|frame_000015.png': is a named pipe
+-capture $WORK/f.mp4/ -frames 0.5|frames into '$WORK/f.mp4': it is a device, pipe or socket, not a folder
+-capture $WORK/f.mp4/|frames into '$WORK/f.mp4': it is a device, pipe or socket, not a folder
 CASES
   [ -p "$WORK/f.mp4" ] && [ -p "$WORK/o/audio.wav" ] && [ -c /dev/null ] && [ -L "$WORK/dev.mp4" ] || fail "a special file was replaced"
   ;;

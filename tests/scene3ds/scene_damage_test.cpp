@@ -316,7 +316,8 @@ TEST(SceneDamageWords, SayWhereWhenTheyKnow) {
   } cases[] = {
       {3, place(1234, 0x4110, ScenePassWorld), "damaged at offset 1234, in chunk 0x4110 of the world pass"},
       {3, place(77, 0xB020, ScenePassKeyframer), "damaged at offset 77, in chunk 0xB020 of the keyframer pass"},
-      {3, place(28, 0, ScenePassWorld), "damaged at offset 28 of the world pass"},
+      {3, place(28, 0, ScenePassWorld), "damaged: too short for a scene (it ends before offset 28)"},
+      {3, place(40, 0, ScenePassWorld), "damaged at offset 40 of the world pass"},
       {3, place(INT_MAX, 0xFFFF, ScenePassKeyframer),
        "damaged at offset 2147483647, in chunk 0xFFFF of the keyframer pass"},
       {3, SceneDamage{}, "damaged file"},

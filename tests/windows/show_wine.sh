@@ -14,6 +14,8 @@
 #                 ("no available device driver"), status 1
 #   refused-option  an option the show refuses (-msaa 3): its reason in the
 #                 critical-error dialog as well as on stderr, status 1
+#   screen-sized  -nofs -size of the whole screen: refused the same way, as
+#                 the window's frame would not fit on the screen
 # Dialogs are found as the show's small top-level windows (Wine gives a
 # dialog without caption text no name); there is no window manager, so a
 # window gets the keyboard focus from the test before keys go to it.
@@ -109,6 +111,14 @@ bad-mode)
 refused-option)
   cp "$DIST/res.vtl" "$WORK/run/res.vtl"
   args=(-nofs -msaa 3)
+  refusal="grelbit: -msaa"
+  ;;
+screen-sized)
+  # A window of the screen's own size cannot show its frame and title bar
+  # on that screen (the tests' screen is 1024x768).
+  cp "$DIST/res.vtl" "$WORK/run/res.vtl"
+  args=(-nofs -size 1024x768)
+  refusal="grelbit: -size 1024x768: the window would be larger than the screen"
   ;;
 *) echo "unknown case $CASE"; exit 2 ;;
 esac
@@ -143,9 +153,9 @@ if [ "$CASE" = window ]; then
   expect_end 0 "Escape"
 fi
 
-if [ "$CASE" = refused-option ]; then
+if [ "$CASE" = refused-option ] || [ "$CASE" = screen-sized ]; then
   # No "CRITICAL ERROR" line: the reason is the line, and the dialog says it.
-  wait_for 120 said "grelbit: -msaa" || fail "no line for the refused option"
+  wait_for 120 said "$refusal" || fail "no line for the refused option"
 else
   wait_for 120 said "CRITICAL ERROR" || fail "no critical report"
 fi

@@ -2,8 +2,9 @@
  *   window_probe.exe SECONDS
  * waits up to SECONDS for a window of the class "VtlGrelbit1_WndClass", then
  * prints one line per property and exits 0 when all hold:
- *   title "Vantorel Grelbit", client area 640x480, the process aware of
- *   per-monitor DPI. (The icon is checked from the X side: Wine cannot read
+ *   title "Vantorel Grelbit", client area 640x480, the whole window with
+ *   its frame and title bar inside the screen's work area, the process
+ *   aware of per-monitor DPI. (The icon is checked from the X side: Wine cannot read
  *   the class of another process's window.)
  * Built by the Windows tests with the cross compiler; runs under Wine. */
 #define WIN32_LEAN_AND_MEAN
@@ -39,6 +40,15 @@ int main(int argc, char **argv) {
   GetClientRect(window, &client);
   printf("  client area %ldx%ld\n", client.right - client.left, client.bottom - client.top);
   check(client.right - client.left == 640 && client.bottom - client.top == 480, "client area 640x480");
+
+  /* The title bar must be on the screen, where it can be dragged. */
+  RECT frame, work;
+  GetWindowRect(window, &frame);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  printf("  window %ld,%ld .. %ld,%ld in the work area %ld,%ld .. %ld,%ld\n", frame.left, frame.top, frame.right,
+         frame.bottom, work.left, work.top, work.right, work.bottom);
+  check(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right && frame.bottom <= work.bottom,
+        "the window with its frame inside the work area");
 
   /* Per-monitor awareness (2) comes from the manifest or from SDL's hint. */
   HMODULE user32 = GetModuleHandleA("user32.dll");

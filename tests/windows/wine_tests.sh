@@ -251,7 +251,7 @@ else bad rootpath "-rootpath '$rootpath': exit $status: $(tail -3 "$WORK/rootpat
 
 # --- The window and the report dialogs ------------------------------------------
 "$HOST-gcc-posix" -O2 -Wall -o "$WORK/window_probe.exe" "$HERE/window_probe.c" -luser32
-for case in window damaged-data bad-mode no-sound refused-option; do
+for case in window damaged-data bad-mode no-sound refused-option screen-sized; do
   if out=$(bash "$HERE/show_wine.sh" "$DIST" "$WORK/show-$case" "$case" "$WORK/window_probe.exe" 2>&1); then
     ok "show-$case"
     grep '^  ' <<<"$out"
