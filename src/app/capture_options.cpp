@@ -36,7 +36,9 @@ bool ParseFrame(const char* begin, const char* end, FrameRequest* request) {
     return true;
   }
   std::string text(begin, end);
-  if (text.empty()) return false;
+  // Seconds are a decimal number ("12.5", "1e2"): never hexadecimal ("0x10"
+  // would be 16 s) nor a word such as "inf".
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
   char* stop = nullptr;
   errno = 0;
   double seconds = std::strtod(text.c_str(), &stop);

@@ -53,7 +53,7 @@ TEST(ParseFrameList, SecondsAndPositions) {
   EXPECT_EQ(frames[1].position, 0x5003C);
   EXPECT_EQ(frames[2].seconds, 0.0);
   const char* bad[] = {"", ",", "1,", "5:", ":60", "5:60:1", "x", "-1", "nan", "inf", "1e9", "32768:0",
-                       "5:65536", "1..2"};
+                       "5:65536", "1..2", "0x10", "1p3"};
   for (const char* text : bad) EXPECT_FALSE(ParseFrameList(text, &frames)) << text;
 }
 
@@ -89,6 +89,8 @@ TEST(ParseStartPoint, SecondsOrOrderRowLikeAFramesItem) {
       {"nan", false, false, 0.0, 0},
       {"inf", false, false, 0.0, 0},
       {"1e9", false, false, 0.0, 0},
+      {"0x10", false, false, 0.0, 0},  // hexadecimal is no time
+      {" 5", false, false, 0.0, 0},
   };
   for (const Case& c : cases) {
     FrameRequest point;
