@@ -91,9 +91,20 @@ bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameReque
   if (frames.empty() || !ReadSongExtent(&extent)) return true;
   // A -start beyond the end is refused by the start itself, in its words.
   if (start != nullptr && LiesBeyond(*start, extent, fpsNumerator, fpsDenominator)) return true;
+  const double frame = static_cast<double>(fpsDenominator) / fpsNumerator;
   for (const FrameRequest& request : frames) {
     if (LiesBeyond(request, extent, fpsNumerator, fpsDenominator)) {
       *error = BeyondTheEnd("-frames", request, extent);
+      return false;
+    }
+    // Seconds against seconds, a frame apart at least: clearly before the
+    // start, and never drawn. (Nearer, and for music positions, the capture
+    // itself tells once it has reached the start.)
+    if (start != nullptr && !start->byPosition && !request.byPosition && request.seconds + frame < start->seconds) {
+      const StartPoint point{false, request.seconds, 0};
+      const StartPoint from{false, start->seconds, 0};
+      *error = "-frames " + DescribePoint(point) + " lies before the -start point " + DescribePoint(from) +
+               ": frames before it are never drawn";
       return false;
     }
   }

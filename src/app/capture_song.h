@@ -17,9 +17,10 @@
 double ProbeSongSeconds(std::vector<StartPoint*> points);
 
 // False with a reason naming the first request that lies beyond the end of
-// the show's music. True when all lie within it, when the music cannot be
-// read (the show then says so itself), and when `start` (-start, or null)
-// lies beyond the end itself (it is refused in its own words).
+// the show's music, or (in seconds) clearly before `start`. True when all lie
+// within it, when the music cannot be read (the show then says so itself),
+// and when `start` (-start, or null) lies beyond the end itself (it is
+// refused in its own words).
 bool CheckFramesInSong(const std::vector<FrameRequest>& frames, const FrameRequest* start, unsigned fpsNumerator,
                        unsigned fpsDenominator, std::string* error);
 

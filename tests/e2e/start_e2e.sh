@@ -142,6 +142,8 @@ refused)
   refuse "grelbit: -start 7:0 lies beyond the end of the song (its last row is 6:63, at 4.3" \
     -start 7:0 -capture "$WORK/out/"
   refuse "grelbit: -start 60 s lies beyond the end of the song" -start 60 -frames 60 -capture "$WORK/out/"
+  refuse "grelbit: capture failed: -frames 1 s lies before the -start point 3 s: frames before it are never drawn" \
+    -start 3 -frames 3.5,1 -capture "$WORK/out/"
   run ok.log -start 4.3 -frames 4.3 -capture "$WORK/last/" || fail "a start in the song's last frames failed"
   run before.log -start 5:0 -frames 5:10,2:0 -capture "$WORK/out/"
   [ $? = 1 ] || fail "a frame before the start was not refused"
