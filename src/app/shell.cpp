@@ -205,11 +205,11 @@ int RunShow(int argc, const char* const* argv) {
   DeclareValueOptions();
   if (HelpRequested()) {
     PrintHelp(stdout);
-    return 0;
+    return host::FinishOutput("grelbit", 0);
   }
   if (VersionRequested()) {
     std::printf("grelbit %s\n", ProgramVersion());
-    return 0;
+    return host::FinishOutput("grelbit", 0);
   }
   WarnUnknownOptions();
   CaptureSettings capture;
