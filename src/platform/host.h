@@ -82,11 +82,14 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std
 // Standard output, checked: what a program prints is its result, and a run
 // whose result could not be written (a full disk, a closed stdout, a reader
 // gone) has failed. OutputFailed says whether a write to stdout has failed so
-// far, so that a long listing stops at the first one. FinishOutput ends the
-// output: it flushes stdout and, when anything printed did not reach it,
-// writes "PROGRAM: cannot write the output: REASON" on stderr and returns 1
-// (a failing `status` stays as it is); otherwise it returns `status`.
+// far, so that a long listing stops at the first one. FlushOutput ends the
+// output: it flushes stdout and returns "" when everything printed reached
+// it, else the reason ("No space left on device"). FinishOutput, for the
+// tools, also writes "PROGRAM: cannot write the output: REASON" on stderr
+// then and returns 1 (a failing `status` stays as it is); otherwise it
+// returns `status`.
 bool OutputFailed();
+std::string FlushOutput();
 int FinishOutput(const char* program, int status);
 
 // Whether stderr is a terminal (a console on Windows), where a line can be

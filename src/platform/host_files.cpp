@@ -20,15 +20,20 @@ bool OutputFailed() {
   return g_outputError != 0;
 }
 
-int FinishOutput(const char* program, int status) {
+std::string FlushOutput() {
   // The reason of a flush that fails now, else of the write that failed
   // before (errno as that write left it).
   const int before = errno;
   errno = 0;
   if (std::fflush(stdout) != 0) NoteOutputError(errno);
   if (std::ferror(stdout) != 0) NoteOutputError(before);
-  if (g_outputError == 0) return status;
-  std::fprintf(stderr, "%s: cannot write the output: %s\n", program, std::strerror(g_outputError));
+  return g_outputError != 0 ? std::strerror(g_outputError) : "";
+}
+
+int FinishOutput(const char* program, int status) {
+  const std::string reason = FlushOutput();
+  if (reason.empty()) return status;
+  std::fprintf(stderr, "%s: cannot write the output: %s\n", program, reason.c_str());
   return status != 0 ? status : 1;
 }
 
