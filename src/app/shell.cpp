@@ -184,6 +184,15 @@ int RunMessageLoop() {
 
 namespace {
 
+// What -help and -version print is the run's result: when stdout cannot
+// take it (a full disk, stdout closed), the run fails and says so.
+int EndPrintedResult() {
+  const std::string reason = host::FlushOutput();
+  if (reason.empty()) return 0;
+  WriteStderrLine("cannot write the output: %s", reason.c_str());
+  return 1;
+}
+
 // An option that cannot be used ends the run before anything opens. On
 // Windows the show is mostly started with a double-click or a shortcut,
 // where stderr goes nowhere: the reason is shown in the critical-error dialog
@@ -205,11 +214,11 @@ int RunShow(int argc, const char* const* argv) {
   DeclareValueOptions();
   if (HelpRequested()) {
     PrintHelp(stdout);
-    return 0;
+    return EndPrintedResult();
   }
   if (VersionRequested()) {
     std::printf("grelbit %s\n", ProgramVersion());
-    return 0;
+    return EndPrintedResult();
   }
   WarnUnknownOptions();
   CaptureSettings capture;

@@ -21,7 +21,8 @@ namespace host {
 // replaced by the command line in UTF-8, so that folders and files outside
 // ASCII can be named. On POSIX systems, a standard stream the program was
 // started without (stdin, stdout or stderr closed) is opened on /dev/null, so
-// that no file opened later takes its number.
+// that no file opened later takes its number: stdout read-only, so that what
+// is printed there fails as it would on the closed stream (FinishOutput).
 void PrepareProcess(int* argc, char*** argv);
 
 // '/', and on Windows '\' as well.
@@ -77,6 +78,19 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t
 // larger than `limit`. False with `reason` saying why.
 bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>* bytes,
                    std::string* reason);
+
+// Standard output, checked: what a program prints is its result, and a run
+// whose result could not be written (a full disk, a closed stdout, a reader
+// gone) has failed. OutputFailed says whether a write to stdout has failed so
+// far, so that a long listing stops at the first one. FlushOutput ends the
+// output: it flushes stdout and returns "" when everything printed reached
+// it, else the reason ("No space left on device"). FinishOutput, for the
+// tools, also writes "PROGRAM: cannot write the output: REASON" on stderr
+// then and returns 1 (a failing `status` stays as it is); otherwise it
+// returns `status`.
+bool OutputFailed();
+std::string FlushOutput();
+int FinishOutput(const char* program, int status);
 
 // Whether stderr is a terminal (a console on Windows), where a line can be
 // rewritten in place; false for a file or a pipe.

@@ -20,10 +20,12 @@ namespace host {
 // A program started with stdin, stdout or stderr closed (`2>&-`) would hand
 // out that number to the first file it opens, and its own messages would
 // then go into that file: each closed one is held by /dev/null instead.
+// Stdout's is opened for reading only: a result printed there is lost, and
+// its write fails (EBADF) as on the closed stream, so the run fails too.
 void PrepareProcess(int*, char***) {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
-    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int null = open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
       close(null);

@@ -1,11 +1,11 @@
 #!/bin/bash
-# The data tools against hostile files, one case per run:
-#   tools_e2e.sh CASE XDATOOL PFARC INSPECT3DS RES_DIR
-# CASE: special-files, endless-input, nesting, scene-path.
+# The data tools against hostile files and outputs, one case per run:
+#   tools_e2e.sh CASE XDATOOL PFARC INSPECT3DS RES_DIR SHOW
+# CASE: special-files, endless-input, nesting, scene-path, output.
 # Every run is bounded by a timeout: a tool that reads without end fails the
 # case instead of holding the test runner.
 set -u
-CASE=$1 XDATOOL=$2 PFARC=$3 INSPECT=$4 RES=$5
+CASE=$1 XDATOOL=$2 PFARC=$3 INSPECT=$4 RES=$5 SHOW=$6
 WORK=$(mktemp -d /tmp/grelbit-tools-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL ($CASE): $*"; echo "--- stderr:"; cat "$WORK/err" 2>/dev/null; exit 1; }
@@ -74,8 +74,63 @@ nesting)
   run 0 "" "$XDATOOL" create "$WORK/ok.vtl" "$WORK/ok"
   "$XDATOOL" verify "$WORK/ok.vtl" "$WORK/ok" >/dev/null 2>"$WORK/err" || fail "verify refuses what create made"
   "$XDATOOL" extract "$WORK/ok.vtl" "$WORK/ok-out" 2>"$WORK/err" || fail "extract refuses what create made"
-  run 1 "nested too deeply" "$XDATOOL" create "$WORK/deep.vtl" "$WORK/deep"
-  [ ! -e "$WORK/deep.vtl" ] || fail "an archive was written"
+  # The folder too deep is named as typed, with the system's separators.
+  too_deep="$WORK/deep"
+  for _ in $(seq 65); do too_deep="$too_deep/d"; done
+  for typed in "$WORK/deep" "$WORK/deep/"; do
+    run 1 "^xdatool: $too_deep: folders nested too deeply" "$XDATOOL" create "$WORK/deep.vtl" "$typed"
+    [ ! -e "$WORK/deep.vtl" ] || fail "an archive was written"
+  done
+  ;;
+output)
+  # What a program prints is its result: when it cannot all be written (a
+  # full device, a closed stdout) the run fails with one line saying why.
+  # The listing is longer than one stdio buffer, so that the write fails
+  # while it is being printed, not only at the final flush.
+  [ -c /dev/full ] || { echo "SKIP ($CASE): no /dev/full"; exit 77; }
+  mkdir "$WORK/many"
+  for i in $(seq 3000); do : >"$WORK/many/file$i"; done
+  "$XDATOOL" create "$WORK/many.vtl" "$WORK/many" 2>"$WORK/err" || fail "cannot make the archive"
+  # printers FUNCTION: runs FUNCTION NAME PROGRAM ARGS... for every command
+  # that prints its result on stdout.
+  printers() {
+    local tool
+    for tool in "xdatool $XDATOOL" "pfarc $PFARC" "inspect3ds $INSPECT" "grelbit $SHOW"; do
+      "$1" ${tool%% *} "${tool#* }" --help
+      "$1" ${tool%% *} "${tool#* }" --version
+    done
+    "$1" grelbit "$SHOW" -help
+    "$1" xdatool "$XDATOOL" list "$WORK/many.vtl"
+    "$1" xdatool "$XDATOOL" verify "$WORK/many.vtl" "$WORK/many"
+    "$1" pfarc "$PFARC" info "$RES/filter.pfarc"
+    "$1" inspect3ds "$INSPECT" "$RES/styar.3ds"
+    "$1" inspect3ds "$INSPECT" --tree "$RES/styar.3ds"
+    "$1" inspect3ds "$INSPECT" --node 0 --frame 10 "$RES/styar.3ds"
+  }
+  # unwritten NAME PROGRAM ARGS...: prints to a file, and fails with one
+  # line on stderr to /dev/full and to a closed stdout.
+  unwritten() {
+    local name=$1 to status reason; shift
+    timeout -s KILL 60 "$@" >"$WORK/out" 2>"$WORK/err" || fail "exit status $? to a file for: $*"
+    [ -s "$WORK/out" ] || fail "nothing printed by: $*"
+    for to in full closed; do
+      if [ "$to" = full ]; then
+        reason="No space left on device"
+        timeout -s KILL 60 "$@" >/dev/full 2>"$WORK/err"
+      else
+        reason="Bad file descriptor"
+        timeout -s KILL 60 "$@" >&- 2>"$WORK/err"
+      fi
+      status=$?
+      [ "$status" = 1 ] || fail "exit status $status, not 1, with stdout $to for: $*"
+      [ "$(cat "$WORK/err")" = "$name: cannot write the output: $reason" ] ||
+        fail "not the one line \"$name: cannot write the output: $reason\" with stdout $to for: $*"
+    done
+  }
+  printers unwritten
+  # A tool that prints nothing has nothing to lose on a closed stdout.
+  "$XDATOOL" create "$WORK/again.vtl" "$WORK/many" >&- 2>"$WORK/err" || fail "create fails with stdout closed"
+  "$XDATOOL" extract "$WORK/again.vtl" "$WORK/again" >&- 2>"$WORK/err" || fail "extract fails with stdout closed"
   ;;
 scene-path)
   # A ';' in the scene file's folder is no separator: the file named is the

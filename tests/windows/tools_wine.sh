@@ -224,6 +224,40 @@ case_inspect3ds_missing_file() {
   same_text "$linux" "$(tool_lines inspect3ds <inspect.out)"
 }
 
+# What a tool prints, sent where it cannot be written (a full device, a
+# closed stdout): the run fails with the Linux tool's one line.
+case_output_unwritable() {
+  local command to linux status
+  for command in "xdatool --help" "xdatool list linux.vtl" "pfarc info linux.pfarc" \
+                 "inspect3ds --tree $res/styar.3ds"; do
+    for to in full closed; do
+      if [ "$to" = full ]; then
+        linux=$(lin $command 2>&1 >/dev/full)
+        win $command >/dev/full 2>output.err
+      else
+        linux=$(lin $command 2>&1 >&-)
+        win $command >&- 2>output.err
+      fi
+      status=$?
+      [ "$status" -eq 1 ] || { echo "$command with stdout $to: exit status $status, not 1"; return 1; }
+      same_text "$linux" "$(tool_lines "${command%% *}" <output.err)" || return 1
+    done
+  done
+}
+
+# A folder nested too deeply is named as typed, with Windows' separators.
+case_create_too_deep() {
+  local deep=deep status
+  for _ in $(seq 65); do deep="$deep/d"; done
+  mkdir -p "$deep" && printf 'x' >"$deep/f"
+  win xdatool create deep.vtl deep >deep.out 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || { echo "exit status $status, not 1"; return 1; }
+  same_text "xdatool: ${deep//\//\\}: folders nested too deeply (at most 64 levels of nested archives are read)" \
+    "$(tool_lines xdatool <deep.out)" || return 1
+  [ ! -e deep.vtl ] || { echo "deep.vtl was written"; return 1; }
+}
+
 run_case "versions" case_version
 run_case "xdatool create a new archive" case_create_new
 run_case "xdatool create over an existing archive" case_create_over_existing
@@ -240,6 +274,8 @@ run_case "pfarc info" case_pfarc_info
 run_case "pfarc refuses a damaged file" case_pfarc_refuses_damage
 run_case "inspect3ds on the show's scenes" case_inspect3ds
 run_case "inspect3ds missing file" case_inspect3ds_missing_file
+run_case "output that cannot be written" case_output_unwritable
+run_case "xdatool create refuses a tree nested too deeply" case_create_too_deep
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

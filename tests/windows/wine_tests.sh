@@ -113,6 +113,24 @@ if [ -n "$linux" ] && [ "$out" = "$linux" ]; then ok version; else bad version "
 out=$(cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" --help 2>&1 | tr -d '\r')
 if grep -q -- "-rootpath" <<<"$out" && grep -q -- "-nofs" <<<"$out"; then ok help
 else bad help "printed: $out"; fi
+# Where what they print cannot be written: status 1 and one line saying so.
+unwritten=""
+for option in --help --version; do
+  for to in full closed; do
+    if [ "$to" = full ]; then
+      reason="No space left on device"
+      (cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" $option >/dev/full 2>"$WORK/unwritten.err")
+    else
+      reason="Bad file descriptor"
+      (cd "$WORK" && timeout 120 wine "$DIST/grelbit.exe" $option >&- 2>"$WORK/unwritten.err")
+    fi
+    status=$?
+    line=$(tr -d '\r' <"$WORK/unwritten.err" | grep '^grelbit: ')
+    [ "$status" = 1 ] && [ "$line" = "grelbit: cannot write the output: $reason" ] ||
+      unwritten+=" [$option to $to: status $status, '$line']"
+  done
+done
+if [ -z "$unwritten" ]; then ok unwritable-output; else bad unwritable-output "$unwritten"; fi
 
 # --- Frames against the Linux build ---------------------------------------------
 # Two 2D overlays (the logo, the pictures), a wire grid, the three scenes.

@@ -86,11 +86,12 @@ unsigned long U32(const std::vector<unsigned char>& b, std::size_t at) {
 }
 
 // Prints the chunks between begin and end; false when one is damaged (its
-// line is marked "!!" and `damage` says where).
+// line is marked "!!" and `damage` says where). Stops at the first line that
+// cannot be written.
 bool PrintTree(const std::vector<unsigned char>& bytes, std::size_t begin, std::size_t end, int depth,
                std::string* damage) {
   std::size_t at = begin;
-  while (at < end) {
+  while (at < end && !host::OutputFailed()) {
     if (end - at < 6 || depth > 32) {
       std::printf("%*s!! %zu stray byte(s) at %zu\n", depth * 2, "", end - at, at);
       *damage = std::to_string(end - at) + " stray byte(s) at offset " + std::to_string(at);
@@ -200,7 +201,7 @@ void PrintNode(KeyframerNode* node, int depth) {
 
 void PrintScene(const Scene* scene) {
   std::printf("segment %g .. %g\n", scene->startFrame, scene->endFrame);
-  for (WorldEntry* e = scene->worldFirst; e != nullptr; e = e->next) {
+  for (WorldEntry* e = scene->worldFirst; e != nullptr && !host::OutputFailed(); e = e->next) {
     switch (e->kind) {
       case WorldMesh: {
         const auto* m = static_cast<const Mesh*>(e->record);
@@ -249,7 +250,7 @@ void PrintScene(const Scene* scene) {
         std::printf("entry of unknown kind %u\n", e->kind);
     }
   }
-  for (KeyframerNode* node = scene->nodeFirst; node != nullptr; node = node->next) {
+  for (KeyframerNode* node = scene->nodeFirst; node != nullptr && !host::OutputFailed(); node = node->next) {
     if (node->parent == nullptr) PrintNode(node, 0);
   }
 }
@@ -316,10 +317,7 @@ std::size_t LastSeparator(const std::string& path) {
   return std::string::npos;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::PrepareProcess(&argc, &argv);
+int Inspect(int argc, char** argv) {
   bool tree = false, scenePrint = false;
   long nodeId = -1;
   float frame = -1;
@@ -432,4 +430,11 @@ int main(int argc, char** argv) {
   delete scene;
   XF_Shutdown();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
+  return host::FinishOutput("inspect3ds", Inspect(argc, argv));
 }

@@ -156,10 +156,7 @@ int Info(const char* in) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::PrepareProcess(&argc, &argv);
+int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(kUsage, stdout);
@@ -175,4 +172,11 @@ int main(int argc, char** argv) {
   if (pack) return Pack(argv[2], argv[3]);
   if (unpack) return Unpack(argv[2], argv[3]);
   return Info(argv[2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
+  return host::FinishOutput("pfarc", Run(argc, argv));
 }

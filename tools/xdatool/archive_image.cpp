@@ -20,7 +20,7 @@ std::string Lower(std::string text) {
 bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, std::string* error) {
   std::vector<std::string> names;
   if (!host::ListFolder(folder, &names)) {
-    *error = folder + ": " + std::strerror(errno);
+    *error = host::DisplayPath(folder) + ": " + std::strerror(errno);
     return false;
   }
   std::sort(names.begin(), names.end());
@@ -29,7 +29,7 @@ bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, s
     const std::string path = folder + "/" + name;
     const host::PathKind kind = host::KindOfPath(path);
     if (kind == host::PathKind::Missing) {
-      *error = path + ": " + std::strerror(errno);
+      *error = host::DisplayPath(path) + ": " + std::strerror(errno);
       return false;
     }
     ArchiveNode node;
@@ -40,11 +40,11 @@ bool ReadFolder(const std::string& folder, std::vector<ArchiveNode>* children, s
     } else if (kind == host::PathKind::File) {
       std::string reason;
       if (!ReadWholeFile(path, &node.data, &reason)) {
-        *error = path + ": " + reason;
+        *error = host::DisplayPath(path) + ": " + reason;
         return false;
       }
     } else {
-      *error = path + ": not a file or folder";
+      *error = host::DisplayPath(path) + ": not a file or folder";
       return false;
     }
     children->push_back(std::move(node));
@@ -153,8 +153,10 @@ void FindLevelNameFaults(const std::vector<ArchiveNode>& children, const std::st
   }
 }
 
-bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& where, int depth, Bytes* image,
-                std::string* error) {
+// `where` names the level in messages; a nested archive's is `where`,
+// `separator` and its name.
+bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& where, const std::string& separator,
+                int depth, Bytes* image, std::string* error) {
   // No deeper than verify, extract and the show's file system go.
   if (depth > MaxNestingDepth) {
     *error = where + ": folders nested too deeply (at most " + std::to_string(MaxNestingDepth) +
@@ -175,7 +177,9 @@ bool BuildLevel(const std::vector<ArchiveNode>& children, const std::string& whe
     }
     Bytes payload;
     if (child.isArchive) {
-      if (!BuildLevel(child.children, where + "\\" + child.name, depth + 1, &payload, error)) return false;
+      if (!BuildLevel(child.children, where + separator + child.name, separator, depth + 1, &payload, error)) {
+        return false;
+      }
     } else {
       payload = child.data;
     }
@@ -226,13 +230,16 @@ std::vector<std::string> FindNameFaults(const std::vector<ArchiveNode>& children
 }
 
 bool BuildArchiveImage(const std::vector<ArchiveNode>& children, Bytes* image, std::string* error) {
-  return BuildLevel(children, "archive", 0, image, error);
+  return BuildLevel(children, "archive", "\\", 0, image, error);
 }
 
 bool BuildArchiveFromFolder(const std::string& folder, Bytes* image, std::string* error) {
   std::vector<ArchiveNode> children;
   if (!ReadFolder(folder, &children, error)) return false;
-  return BuildArchiveImage(children, image, error);
+  // A level's faults name its folder as the user would type it.
+  std::string root = folder;
+  while (root.size() > 1 && host::IsSeparator(root.back())) root.pop_back();
+  return BuildLevel(children, host::DisplayPath(root), host::DisplayPath("/"), 0, image, error);
 }
 
 bool ParseArchiveImage(const Bytes& image, std::vector<ArchiveNode>* children, std::string* error) {

@@ -84,8 +84,10 @@ std::uint64_t TotalSize(const std::vector<ArchiveNode>& nodes) {
   return total;
 }
 
+// Stops at the first line that cannot be written.
 void PrintTree(const std::vector<ArchiveNode>& nodes, const std::string& indent) {
   for (const ArchiveNode& node : nodes) {
+    if (host::OutputFailed()) return;
     if (node.isArchive) {
       std::printf("%s%s\\  (archive, %zu entries, %llu bytes of files)\n", indent.c_str(), node.name.c_str(),
                   node.children.size(), static_cast<unsigned long long>(TotalSize(node.children)));
@@ -208,10 +210,7 @@ int List(const char* archivePath) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  host::PrepareProcess(&argc, &argv);
+int Run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (argc == 2 && (command == "--help" || command == "-h")) {
     std::fputs(Usage, stdout);
@@ -235,4 +234,11 @@ int main(int argc, char** argv) {
     return Verify(argv[2], files == 2 ? argv[3] : nullptr);
   }
   return BadUsage(command.empty() ? "" : "unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  host::PrepareProcess(&argc, &argv);
+  return host::FinishOutput("xdatool", Run(argc, argv));
 }
