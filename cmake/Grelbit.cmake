@@ -48,14 +48,16 @@ endfunction()
 #   names its functions whatever PATH the test runs with.
 #   grelbit_test_environment(<out-var>)
 function(grelbit_test_environment out)
-  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+  # intercept_tls_get_addr=0: the leak checker of this clang (14) can record a
+  # thread's dynamic TLS block at a bogus address (seen with log_threads:
+  # "DTLS 10 at 0x00000000090f-…"), and its tracer then crashes reading it at
+  # exit ("Tracer caught signal 11"), after a capture from -start for one.
+  # Memory reachable from dynamic TLS still counts as no leak: the loader's
+  # allocations are roots (use_ld_allocations).
+  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:intercept_tls_get_addr=0")
   if(GRELBIT_SANITIZE)
-    # LP_NUM_THREADS=0: the software renderer draws on the calling thread.
-    # Otherwise its dozen rasterizer threads end at exit, just before the leak
-    # check, and LeakSanitizer's tracer can crash on a thread that is still
-    # going away ("Tracer caught signal 11"): seen on a loaded two-core machine.
     list(APPEND environment "LD_PRELOAD=$<TARGET_FILE:keep_modules>"
-                            "ASAN_SYMBOLIZER_PATH=${GRELBIT_SYMBOLIZER}" "LP_NUM_THREADS=0")
+                            "ASAN_SYMBOLIZER_PATH=${GRELBIT_SYMBOLIZER}")
   endif()
   set(${out} "${environment}" PARENT_SCOPE)
 endfunction()
