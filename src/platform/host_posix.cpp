@@ -61,6 +61,16 @@ namespace {
 
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
+// The process's file mode mask, for the mode a file or folder made under a
+// private name gets when it takes its place. A mask that leaves the owner
+// nothing is no one's intent (a web page's file system starts with 0777,
+// which would make every new file unreadable): the usual 022 then.
+mode_t CreationMask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return (mask & 0700) == 0700 ? 022 : mask;
+}
+
 }  // namespace
 
 // Deepest entries first, so that each folder is empty when its turn comes.
@@ -74,9 +84,7 @@ bool RemoveTree(const std::string& path) {
 bool MakeUniqueDirectory(const std::string& prefix, std::string* made) {
   std::string name = prefix + "XXXXXX";
   if (mkdtemp(&name[0]) == nullptr) return false;
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (chmod(name.c_str(), 0777 & ~mask) != 0) {
+  if (chmod(name.c_str(), 0777 & ~CreationMask()) != 0) {
     const int reason = errno;
     rmdir(name.c_str());
     errno = reason;
@@ -145,9 +153,7 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t
     return false;
   }
   // mkstemp makes the file private; it gets the mode a new file would get.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+  fchmod(fd, 0666 & ~CreationMask());
   const auto* at = static_cast<const std::uint8_t*>(bytes);
   bool ok = true;
   while (ok && count > 0) {
