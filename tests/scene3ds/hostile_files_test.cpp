@@ -8,25 +8,10 @@
 
 namespace {
 
-using Body = std::function<void(w3::ChunkWriter&)>;
+using Body = ChunkBody;
 
-// 4D4D > version, 3D3D > mesh version + `world`, then B000 > segment + `motion`.
 std::vector<std::uint8_t> File(const Body& world, const Body& motion = nullptr) {
-  w3::ChunkWriter w;
-  w3::BeginWorldFile(w);
-  if (world) world(w);
-  w.End();
-  if (motion) {
-    w.Begin(0xB000);
-    w.Begin(0xB008);
-    w.U32(0);
-    w.U32(100);
-    w.End();
-    motion(w);
-    w.End();
-  }
-  w.End();
-  return w.bytes();
+  return HandBuiltFile(world, motion);
 }
 
 void Vertices(w3::ChunkWriter& w, std::uint16_t declared, int written) {

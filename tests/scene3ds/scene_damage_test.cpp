@@ -11,30 +11,14 @@
 
 namespace {
 
-using Body = std::function<void(w3::ChunkWriter&)>;
+using Body = ChunkBody;
 
 void Patch32(std::vector<std::uint8_t>* bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// 4D4D > version, 3D3D > mesh version + `world`, then (with `motion`)
-// B000 > segment + `motion`.
 std::vector<std::uint8_t> File(const Body& world, const Body& motion = nullptr) {
-  w3::ChunkWriter w;
-  w3::BeginWorldFile(w);
-  if (world) world(w);
-  w.End();
-  if (motion) {
-    w.Begin(0xB000);
-    w.Begin(0xB008);
-    w.U32(0);
-    w.U32(100);
-    w.End();
-    motion(w);
-    w.End();
-  }
-  w.End();
-  return w.bytes();
+  return HandBuiltFile(world, motion);
 }
 
 int Here(const w3::ChunkWriter& w) { return static_cast<int>(w.size()); }

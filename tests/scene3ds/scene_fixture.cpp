@@ -95,6 +95,24 @@ int SceneFileTest::CountNodes() const {
   return count;
 }
 
+std::vector<std::uint8_t> HandBuiltFile(const ChunkBody& world, const ChunkBody& motion) {
+  w3::ChunkWriter w;
+  w3::BeginWorldFile(w);
+  if (world) world(w);
+  w.End();
+  if (motion) {
+    w.Begin(0xB000);
+    w.Begin(0xB008);
+    w.U32(0);
+    w.U32(100);
+    w.End();
+    motion(w);
+    w.End();
+  }
+  w.End();
+  return w.bytes();
+}
+
 w3::MeshDesc QuadMesh(const std::string& name) {
   w3::MeshDesc mesh;
   mesh.name = name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ class SceneFileTest : public ::testing::Test {
   SceneLibrary* library_ = nullptr;
   Scene* scene_ = nullptr;
 };
+
+// What a test writes into a hand-built file, chunk by chunk.
+using ChunkBody = std::function<void(w3::ChunkWriter&)>;
+// 4D4D > version, 3D3D > mesh version + `world`, then (with `motion`)
+// B000 > segment 0..100 + `motion`.
+std::vector<std::uint8_t> HandBuiltFile(const ChunkBody& world, const ChunkBody& motion = nullptr);
 
 // A unit quad (two faces) in the z = 0 plane of the file, named `name`.
 w3::MeshDesc QuadMesh(const std::string& name);
